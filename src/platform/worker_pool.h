@@ -1,0 +1,67 @@
+#pragma once
+// A small pool of worker threads for background jobs (the beat tracker's
+// tempo estimation, scene preloading). With inline mode on, Submit runs the
+// job at once on the calling thread, so tests are deterministic.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace bb::platform {
+
+class JobHandle {
+ public:
+  JobHandle() = default;
+  bool IsDone() const;
+  void Wait() const;
+  bool Valid() const { return state_ != nullptr; }
+
+  struct State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+  };
+
+ private:
+  friend class WorkerPool;
+  std::shared_ptr<State> state_;
+};
+
+class WorkerPool {
+ public:
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  JobHandle Submit(std::function<void()> job);
+  // Blocks until every submitted job has finished.
+  void WaitIdle();
+  void SetInline(bool runInline) { inline_ = runInline; }
+  bool Inline() const { return inline_; }
+  int ThreadCount() const { return static_cast<int>(threads_.size()); }
+
+  // The pool the game shares: up to four threads, leaving one core to the game.
+  static WorkerPool& Shared();
+
+ private:
+  void Run();
+  struct Item {
+    std::function<void()> job;
+    std::shared_ptr<JobHandle::State> state;
+  };
+  std::vector<std::thread> threads_;
+  std::deque<Item> queue_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::condition_variable idleCv_;
+  int busy_ = 0;
+  bool stopping_ = false;
+  bool inline_ = false;
+};
+
+}  // namespace bb::platform

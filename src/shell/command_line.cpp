@@ -1,0 +1,87 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace bb {
+namespace {
+
+bool ParseInt(const std::string& s, long long& out) {
+  const auto* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string* error) {
+  CommandLine c;
+  auto fail = [&](const std::string& why) -> std::optional<CommandLine> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      c.help = true;
+    } else if (a == "--autoplay") {
+      c.autoplay = true;
+    } else if (a == "--headless") {
+      c.headless = true;
+    } else if (a == "--level") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 1 || n > 1000) return fail("--level needs a level number (1, 2, ...)");
+      c.level = static_cast<int>(n);
+    } else if (a == "--song") {
+      if (!value(c.song)) return fail("--song needs an MP3 file");
+    } else if (a == "--difficulty") {
+      if (!value(v)) return fail("--difficulty needs relax, normal, hard or terror");
+      std::transform(v.begin(), v.end(), v.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      if (v != "relax" && v != "normal" && v != "hard" && v != "terror")
+        return fail("--difficulty must be relax, normal, hard or terror, not '" + v + "'");
+      c.difficulty = v;
+    } else if (a == "--results") {
+      if (!value(c.results)) return fail("--results needs a file name");
+    } else if (a == "--data") {
+      if (!value(c.data)) return fail("--data needs a folder");
+    } else if (a == "--seed") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number");
+      c.seed = static_cast<unsigned long long>(n);
+    } else if (a == "--write-samples") {
+      if (!value(v)) return fail("--write-samples needs a folder");
+      c.flags.push_back(a);
+      c.flagValues.push_back(v);
+    } else if (a.rfind("--", 0) == 0) {
+      c.flags.push_back(a);
+    } else {
+      return fail("unexpected argument '" + a + "'");
+    }
+  }
+  return c;
+}
+
+bool CommandLine::Has(const std::string& flag) const {
+  return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+std::string CommandLine::Usage() {
+  return "Usage: beatbrawl [options]\n"
+         "  --level N                 play built-in level N straight away\n"
+         "  --song FILE.mp3           play your own song\n"
+         "  --difficulty D            relax, normal, hard or terror\n"
+         "  --autoplay                a built-in player strikes on the beat\n"
+         "  --headless                no window or sound card, as fast as the CPU allows\n"
+         "  --results FILE.json       write the run's numbers when it ends\n"
+         "  --data DIR                keep settings, replays and caches in DIR\n"
+         "  --seed N                  repeat a run exactly\n"
+         "  --help                    show this text\n";
+}
+
+}  // namespace bb

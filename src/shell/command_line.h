@@ -1,0 +1,30 @@
+#pragma once
+// The game's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bb {
+
+struct CommandLine {
+  std::optional<int> level;          // --level N
+  std::string song;                  // --song FILE.mp3
+  std::string difficulty;            // --difficulty relax|normal|hard|terror
+  bool autoplay = false;             // --autoplay
+  bool headless = false;             // --headless
+  std::string results;               // --results FILE.json
+  std::string data;                  // --data DIR
+  std::optional<unsigned long long> seed;  // --seed N
+  bool help = false;                 // --help, -h
+  // Tools and demos that later parts of the game add, as given (e.g. "--demo-ui").
+  std::vector<std::string> flags;
+  std::vector<std::string> flagValues;  // values of flags that take one, in order
+
+  // Fills `error` and returns nothing on a malformed command line.
+  static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string* error);
+  static std::string Usage();
+  bool Has(const std::string& flag) const;
+};
+
+}  // namespace bb
