@@ -315,6 +315,7 @@ void Engine::StepWithDelta(double dt) {
   // Input.
   input_.BeginFrame();
   backend_->PollInput(*this);
+  afterInput.Invoke(*this);
 
   // Scripts enabled since the last frame start before their first step or Update.
   RunPendingStarts();
@@ -350,6 +351,7 @@ void Engine::StepWithDelta(double dt) {
   ProcessSceneLoad();
   inFrame_ = false;
 
+  beforeRender.Invoke(*this);
   backend_->Render(*this);
   if (backend_->QuitRequested()) quit_ = true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/routine.h"
@@ -111,6 +112,10 @@ class Engine {
   void Run();
   void Quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
+
+  // Engine-level systems (audio, presentation) hook into the frame here.
+  Event<Engine&> afterInput;    // after input, before the physics steps
+  Event<Engine&> beforeRender;  // after scripts, routines and scene changes
 
   RoutineScheduler& routines() { return routines_; }
   Input& input() { return input_; }
