@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   bb::platform::Paths::Init(argv[0], options->data);
+  bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
   std::fputs(bb::CommandLine::Usage().c_str(), stdout);
   return 0;
 }

@@ -3,8 +3,10 @@
 #include <set>
 
 #include "platform/debug_expand.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "support/temp_folder.h"
 
 namespace bb::platform {
 namespace {
@@ -73,6 +75,17 @@ TEST(Log, OffSwitchSilencesEverything) {
   Log::Warning("shown");
   EXPECT_FALSE(log.Contains("hidden"));
   EXPECT_TRUE(log.Contains("shown"));
+}
+
+TEST(Log, WritesToTheLogFile) {
+  test::TempFolder dir;
+  const auto file = dir / "beatbrawl.log";
+  ASSERT_TRUE(Log::OpenFile(file));
+  Log::Error("Not Load:Rating/x");
+  Log::OpenFile({});
+  const auto text = Files::ReadText(file);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("[error] Not Load:Rating/x"), std::string::npos);
 }
 
 }  // namespace
