@@ -1,0 +1,20 @@
+#pragma once
+// The experience a finished run earns. Products are formed in single
+// precision and rounded up, as the game has always done: 100 x 1.2 gives 121.
+
+#include "play/difficulty.h"
+
+namespace bb {
+
+struct RunOutcome {
+  bool victory = false;
+  bool replay = false;
+  bool customMode = false;
+  Difficulty difficulty = Difficulty::Normal;
+  float secondsPlayed = 0;
+  int levelReward = 0;  // the level's expReward
+};
+
+int ExperienceReward(const RunOutcome& run);
+
+}  // namespace bb
