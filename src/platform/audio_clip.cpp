@@ -67,6 +67,11 @@ std::span<const float> AudioClip::Samples() const {
   return data_->samples;
 }
 
+std::span<float> AudioClip::MutableSamples() {
+  if (!data_) return {};
+  return data_->samples;
+}
+
 void AudioClip::Destroy() {
   if (!data_) return;
   data_->destroyed.store(true);

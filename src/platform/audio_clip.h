@@ -49,6 +49,9 @@ class AudioClip {
   // for the analyser, which reads many windows per frame.
   std::span<const float> Samples() const;
 
+  // Writable view for a loader filling a clip it has just made (empty once destroyed).
+  std::span<float> MutableSamples();
+
   // Releases the samples. Players holding the clip stop on their next step
   // and drop it; the memory goes when the last player lets go.
   void Destroy();
