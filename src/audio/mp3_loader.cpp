@@ -47,7 +47,7 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
   const size_t block = static_cast<size_t>(reader->channels()) * kBlockFrames;
   // Every block, the last short one included, so the song is decoded to its end.
   const size_t blocks = (samples.size() + block - 1) / block;
-  const size_t first = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(initialLength) * 10, blocks));
+  const size_t first = std::min<size_t>(static_cast<size_t>(firstPartBlocks()), blocks);
   size_t at = 0;
   auto decode = [&](size_t values) {
     const std::int64_t got = reader->Read(samples, at, std::min(values, samples.size() - at));
@@ -57,9 +57,8 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
   };
   if (!decode(first * block)) co_return;
   for (size_t i = first; i < blocks; ++i) {
-    if (!decode(block)) co_return;
     co_await platform::NextFrame();
-    if (filling->isDestroyed()) co_return;
+    if (filling->isDestroyed() || !decode(block)) co_return;
   }
   reader->Close();
   ClipLoaded.Invoke(filling);

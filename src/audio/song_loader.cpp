@@ -42,6 +42,7 @@ std::shared_ptr<AudioClip> SongLoader::LoadNow(const std::string& path, std::str
 
 void SongLoader::LoadStreamed(const std::string& path, int length) {
   initialLength = std::max(1, length);
+  firstPartBlocks_ = std::max(1, std::min(length, 1 << 20) * 10);
   StopAllRoutines();
   if (clip) {
     // Owned by the engine, not by this loader, so a later load cannot cancel it.

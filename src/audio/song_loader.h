@@ -44,8 +44,12 @@ class SongLoader : public platform::Behaviour {
   virtual std::shared_ptr<platform::AudioClip> LoadClip(const std::string& path, std::string* error);
   // The streamed load; the base waits one frame and ends.
   virtual platform::Routine StreamClip(std::string path);
+  // Blocks of the streamed load's first part: ten per unit of the length
+  // asked for, and one when 0 or less was asked for.
+  int firstPartBlocks() const { return firstPartBlocks_; }
 
  private:
+  int firstPartBlocks_ = 10;
   platform::Routine FromFileUrl(std::string songPath);
 };
 
