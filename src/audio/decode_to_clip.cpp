@@ -20,13 +20,15 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::stri
   std::shared_ptr<AudioClip> clip;
   std::int64_t got = 0;
   if (frames > 0) {
-    clip = AudioClip::Create(name, static_cast<int>(frames), ch, reader.sampleRate());
+    clip = AudioClip::CreateForOverwrite(name, static_cast<int>(frames), ch, reader.sampleRate());
     const auto samples = clip->MutableSamples();
     got = reader.Read(samples, 0, samples.size());
     if (got < 0) {
       *error = reader.error();
       return nullptr;
     }
+    // A stream a little shorter than it said (within what counts as complete) ends in silence.
+    std::fill(samples.begin() + got, samples.end(), 0.0f);
   }
   // Whatever the stream holds beyond the length it told.
   std::vector<std::vector<float>> extra;

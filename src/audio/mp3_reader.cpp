@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/log.h"
+
 namespace bb {
 
 namespace {
@@ -10,6 +12,15 @@ namespace {
 // A file that declares its length in the encoder's tag but ends this many
 // samples short of it has lost its end.
 constexpr std::int64_t kTruncationSlack = 1152;
+
+// 16-bit values to floats; in fixed runs of 16 so the compiler vectorises it.
+void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n) {
+  constexpr float kScale = 1.0f / 32768.0f;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    for (size_t k = 0; k < 16; ++k) to[i + k] = static_cast<float>(from[i + k]) * kScale;
+  for (; i < n; ++i) to[i] = static_cast<float>(from[i]) * kScale;
+}
 
 }  // namespace
 
@@ -54,20 +65,16 @@ bool Mp3Reader::Start(const std::string& label, std::string* error) {
   }
   rate_ = static_cast<int>(rate);
   channels_ = channels;
-  block_.resize(MPGImport::OutBlock(mh_.get()));
+  block_.resize((MPGImport::OutBlock(mh_.get()) + 1) / 2);
   if (block_.empty()) {
     *error = "Cannot decode " + label + ": no output block size";
     return false;
   }
-  const std::int64_t declared = MPGImport::Length(mh_.get());
-  const bool tagged = MPGImport::EncoderDelay(mh_.get()) >= 0;
-  // A full scan gives the exact length, also of files without a length tag.
-  frames_ = MPGImport::Scan(mh_.get()) ? MPGImport::Length(mh_.get()) : declared;
-  if (tagged && declared > 0 && frames_ >= 0 && frames_ + kTruncationSlack < declared) {
-    *error = "Cannot decode " + label + ": the file is truncated (" + std::to_string(frames_) + " of " +
-             std::to_string(declared) + " samples)";
-    return false;
-  }
+  // The encoder's tag tells the exact length; without one a full scan of the
+  // frames does (and is cheap next to decoding).
+  tagged_ = MPGImport::EncoderDelay(mh_.get()) >= 0;
+  frames_ = MPGImport::Length(mh_.get());
+  if (!tagged_ && MPGImport::Scan(mh_.get())) frames_ = MPGImport::Length(mh_.get());
   if (frames_ == 0) {
     *error = "Cannot decode " + label + ": no audio";
     return false;
@@ -78,14 +85,17 @@ bool Mp3Reader::Start(const std::string& label, std::string* error) {
 Mp3Reader::~Mp3Reader() { Close(); }
 
 void Mp3Reader::Close() {
-  if (open_ && mh_) MPGImport::Close(mh_.get());
+  std::string why;
+  if (open_ && mh_ && !MPGImport::Close(mh_.get(), &why))
+    platform::Log::Warning("Closing " + label_ + " failed: " + why);
   open_ = false;
 }
 
 bool Mp3Reader::Refill() {
   while (!ended_) {
     size_t done = 0;
-    const auto result = MPGImport::Read(mh_.get(), block_.data(), block_.size(), &done, &error_);
+    const auto result = MPGImport::Read(mh_.get(), reinterpret_cast<unsigned char*>(block_.data()),
+                                        block_.size() * sizeof(std::int16_t), &done, &error_);
     if (result == MPGImport::ReadResult::Failed) {
       error_ = "Cannot decode " + label_ + ": " + error_;
       return false;
@@ -100,6 +110,12 @@ bool Mp3Reader::Refill() {
     }
     // The last block may come together with the end of the stream; it is used too.
     if (result == MPGImport::ReadResult::Done) ended_ = true;
+    delivered_ += static_cast<std::int64_t>(done / 2);
+    if (ended_ && tagged_ && (delivered_ / channels_) + kTruncationSlack < frames_) {
+      error_ = "Cannot decode " + label_ + ": the file is truncated (" + std::to_string(delivered_ / channels_) +
+               " of " + std::to_string(frames_) + " samples)";
+      return false;
+    }
     if (done > 0) {
       pendingAt_ = 0;
       pendingEnd_ = done / 2;  // an odd trailing byte cannot be a 16-bit value
@@ -112,7 +128,6 @@ bool Mp3Reader::Refill() {
 std::int64_t Mp3Reader::Read(std::span<float> out, size_t offset, size_t count) {
   if (!open_ || offset > out.size()) return -1;
   count = std::min(count, out.size() - offset);
-  constexpr float kScale = 1.0f / 32768.0f;
   size_t written = 0;
   while (written < count) {
     if (pendingAt_ == pendingEnd_) {
@@ -122,12 +137,8 @@ std::int64_t Mp3Reader::Read(std::span<float> out, size_t offset, size_t count) 
     }
     const size_t n = std::min(count - written, pendingEnd_ - pendingAt_);
     float* to = out.data() + offset + written;
-    const unsigned char* from = block_.data() + 2 * pendingAt_;
-    for (size_t i = 0; i < n; ++i) {
-      std::int16_t v;
-      std::memcpy(&v, from + 2 * i, 2);  // the decoder writes native byte order
-      to[i] = static_cast<float>(v) * kScale;
-    }
+    const std::int16_t* from = block_.data() + pendingAt_;  // native byte order
+    Convert(from, to, n);
     pendingAt_ += n;
     written += n;
   }

@@ -50,9 +50,11 @@ class Mp3Reader {
   int channels_ = 0;
   int rate_ = 0;
   std::int64_t frames_ = -1;
-  std::vector<unsigned char> block_;
+  std::vector<std::int16_t> block_;  // the decoder writes its output here
   size_t pendingAt_ = 0, pendingEnd_ = 0;  // undelivered 16-bit values in block_
   bool ended_ = false;
+  bool tagged_ = false;          // the encoder's tag gave the length
+  std::int64_t delivered_ = 0;   // values decoded so far
   std::string label_;
   std::string error_;
 };

@@ -109,7 +109,11 @@ long MPGImport::EncoderDelay(mpg123_handle_struct* mh) {
   return value;
 }
 
-void MPGImport::Close(mpg123_handle_struct* mh) { mpg123_close(mh); }
+bool MPGImport::Close(mpg123_handle_struct* mh, std::string* error) {
+  const int code = mpg123_close(mh);
+  if (code != MPG123_OK) *error = ErrorText(mh, code);
+  return code == MPG123_OK;
+}
 
 MPGImport::ReadResult MPGImport::Read(mpg123_handle_struct* mh, unsigned char* buffer, size_t size, size_t* done,
                                       std::string* error) {

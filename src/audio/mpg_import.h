@@ -41,7 +41,7 @@ class MPGImport {
   static bool Scan(mpg123_handle_struct* mh);
   // Encoder delay from the encoder's tag, or -1 when the file has none.
   static long EncoderDelay(mpg123_handle_struct* mh);
-  static void Close(mpg123_handle_struct* mh);
+  static bool Close(mpg123_handle_struct* mh, std::string* error);
 
   enum class ReadResult { Data, NewFormat, Done, Failed };
   static ReadResult Read(mpg123_handle_struct* mh, unsigned char* buffer, size_t size, size_t* done,

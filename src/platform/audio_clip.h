@@ -8,7 +8,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace bb::platform {
 
@@ -16,7 +15,8 @@ namespace bb::platform {
 // which keeps its own reference, so destroying a clip never frees memory a
 // callback is still reading.
 struct ClipData {
-  std::vector<float> samples;  // interleaved, channels x frames
+  std::unique_ptr<float[]> storage;
+  std::span<float> samples;  // interleaved, channels x frames, in storage
   int channels = 1;
   int frequency = 44100;
   std::int64_t frames = 0;
@@ -28,6 +28,10 @@ class AudioClip {
   // An empty (silent) clip. Channels and frequency must be positive and the
   // length not negative; otherwise no clip is made and the reason is logged.
   static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
+  // The same with samples left unset, for a decoder that writes every one of
+  // them before the clip is handed out (saves a pass over a whole song).
+  static std::shared_ptr<AudioClip> CreateForOverwrite(std::string name, int lengthSamples, int channels,
+                                                       int frequency);
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -60,7 +64,7 @@ class AudioClip {
   // The mixer's view; null once destroyed.
   const std::shared_ptr<ClipData>& data() const { return data_; }
 
-  AudioClip(std::string name, int lengthSamples, int channels, int frequency);
+  AudioClip(std::string name, int lengthSamples, int channels, int frequency, bool silent = true);
 
  private:
   std::string name_;
