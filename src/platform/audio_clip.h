@@ -42,7 +42,10 @@ class AudioClip {
   // Seconds.
   float length() const { return static_cast<float>(static_cast<double>(samples_) / frequency_); }
 
-  // Interleaved values starting at sample frame `offsetSamples`. Reads and
+  // Interleaved values starting at sample frame `offsetSamples`. Writing into
+  // a clip that is playing (a streamed load does) is allowed; the sound card's
+  // mixer reads each value once per buffer without a lock, so a sample written
+  // while it is being mixed may sound with its old or its new value. Reads and
   // writes that run past the end continue at the start of the clip, as for a
   // looping song. False (and nothing copied) for a destroyed clip, a negative
   // offset or an empty clip.

@@ -56,6 +56,10 @@ void AudioSource::PublishClip(std::shared_ptr<ClipData> data) {
 
 void AudioSource::Play() {
   if (!clip()) return;
+  if (!isActiveAndEnabled()) {
+    Log::Warning("Cannot play a disabled audio source on " + gameObject().name());
+    return;
+  }
   if (isPlaying()) Seek(0);
   playing_ = true;
   paused_ = false;

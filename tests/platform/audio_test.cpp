@@ -93,6 +93,15 @@ TEST(HeadlessAudioTest, PauseHoldsAndUnPauseResumes) {
   w.source->Stop();
   EXPECT_EQ(w.source->timeSamples(), 0);
   EXPECT_FALSE(w.source->isPlaying());
+
+  // Disabling a player stops it; a disabled player does not start.
+  w.source->Play();
+  w.source->SetEnabled(false);
+  EXPECT_FALSE(w.source->isPlaying());
+  w.source->Play();
+  w.engine.StepFrames(3);
+  EXPECT_FALSE(w.source->isPlaying());
+  EXPECT_EQ(w.source->timeSamples(), 0);
 }
 
 TEST(HeadlessAudioTest, LoopWrapsAndTheEndOfAClipStopsThePlayer) {

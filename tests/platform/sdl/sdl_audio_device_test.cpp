@@ -68,6 +68,7 @@ TEST(SdlAudioDeviceTest, MixesTwoPlayersIntoTheDiskDriversCapture) {
     const auto before = device.buffersRendered();
     device.SetPaused(false);
     WaitForBuffers(device, before + 4);
+    device.SetPaused(true);  // both positions from the same buffer
     engine.Step();
     EXPECT_GE(a->timeSamples(), 4 * 1024);
     EXPECT_NEAR(b->timeSamples(), a->timeSamples() / 4.0, 1.0);
