@@ -1,6 +1,12 @@
 #include "platform/audio_clip.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/log.h"
 
@@ -15,7 +21,24 @@ bool Valid(const std::string& name, int lengthSamples, int channels, int frequen
   return false;
 }
 
+// A song's samples are tens of megabytes: on Linux they are laid out on huge
+// pages, which spares the kernel thousands of page faults while a song is decoded.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+float* Allocate(size_t count) {
+  const size_t bytes = std::max<size_t>(count, 1) * sizeof(float);
+  if (bytes < 2 * kHugePage) return static_cast<float*>(std::malloc(bytes));
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  auto* p = static_cast<float*>(std::aligned_alloc(kHugePage, rounded));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
 }  // namespace
+
+void ClipData::Free::operator()(float* p) const { std::free(p); }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency) {
   if (!Valid(name, lengthSamples, channels, frequency)) return nullptr;
@@ -35,7 +58,9 @@ AudioClip::AudioClip(std::string name, int lengthSamples, int channels, int freq
       samples_(lengthSamples),
       data_(std::make_shared<ClipData>()) {
   const size_t count = static_cast<size_t>(lengthSamples) * static_cast<size_t>(channels);
-  data_->storage = silent ? std::make_unique<float[]>(count) : std::make_unique_for_overwrite<float[]>(count);
+  data_->storage.reset(Allocate(count));
+  if (!data_->storage) throw std::bad_alloc();
+  if (silent) std::memset(data_->storage.get(), 0, count * sizeof(float));
   data_->samples = std::span<float>(data_->storage.get(), count);
   data_->channels = channels;
   data_->frequency = frequency;

@@ -15,7 +15,10 @@ namespace bb::platform {
 // which keeps its own reference, so destroying a clip never frees memory a
 // callback is still reading.
 struct ClipData {
-  std::unique_ptr<float[]> storage;
+  struct Free {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float[], Free> storage;
   std::span<float> samples;  // interleaved, channels x frames, in storage
   int channels = 1;
   int frequency = 44100;
