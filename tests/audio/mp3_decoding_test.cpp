@@ -41,7 +41,8 @@ TEST(Mp3DecodingTest, EveryDecodedSampleEqualsTheReferenceDecoder) {
   };
   test::TempFolder folder("mp3");
   for (const Case c : {Case{"mono_44k.mp3", 1, 44100}, Case{"stereo_44k.mp3", 2, 44100},
-                       Case{"stereo_48k.mp3", 2, 48000}, Case{"vbr_44k.mp3", 2, 44100}}) {
+                       Case{"stereo_48k.mp3", 2, 48000}, Case{"vbr_44k.mp3", 2, 44100},
+                       Case{"tagless_44k.mp3", 2, 44100}}) {
     SCOPED_TRACE(c.file);
     const auto reference = ReferencePcm(Fixture(c.file), folder);
     ASSERT_GT(reference.size(), 44100u);
@@ -67,6 +68,24 @@ TEST(Mp3DecodingTest, EveryDecodedSampleEqualsTheReferenceDecoder) {
     EXPECT_EQ(reader->Read(fromMemory, 0, fromMemory.size()), static_cast<std::int64_t>(reference.size()));
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), fromMemory.begin()));
   }
+}
+
+TEST(Mp3DecodingTest, AStreamLongerThanItsLengthTagIsDecodedToItsRealEnd) {
+  // A tagged song with a tagless one appended: the tag tells only the first one's length.
+  test::TempFolder folder("mp3-long");
+  auto first = platform::Files::ReadBytes(Fixture("stereo_44k.mp3"));
+  auto second = platform::Files::ReadBytes(Fixture("tagless_44k.mp3"));
+  ASSERT_TRUE(first && second);
+  first->insert(first->end(), second->begin(), second->end());
+  const auto path = (folder / "appended.mp3").string();
+  ASSERT_TRUE(platform::Files::WriteAtomic(path, *first));
+  const auto reference = ReferencePcm(path, folder);
+  auto clip = DecodeToClip(path);
+  ASSERT_TRUE(clip);
+  EXPECT_GT(clip->samples(), 132300 + 40000);
+  ASSERT_EQ(clip->Samples().size(), reference.size());
+  for (size_t i = 0; i < reference.size(); ++i)
+    ASSERT_EQ(clip->Samples()[i], reference[i] / 32768.0f) << i;
 }
 
 TEST(Mp3DecodingTest, BlocksFollowOneAnotherAtAnyReadSize) {
