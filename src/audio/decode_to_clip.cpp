@@ -10,6 +10,22 @@ namespace bb {
 
 using platform::AudioClip;
 
+bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
+  while (!reader.atEnd()) {
+    std::vector<float> piece(static_cast<size_t>(reader.channels()) * 65536);
+    const std::int64_t n = reader.Read(piece, 0, piece.size());
+    if (n < 0) {
+      *error = reader.error();
+      return false;
+    }
+    if (n == 0) break;
+    piece.resize(static_cast<size_t>(n));
+    rest.values += n;
+    rest.pieces.push_back(std::move(piece));
+  }
+  return true;
+}
+
 std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name, std::string* error) {
   const int ch = reader.channels();
   const std::int64_t frames = reader.samplesPerChannel();
@@ -31,20 +47,10 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::stri
     std::fill(samples.begin() + got, samples.end(), 0.0f);
   }
   // Whatever the stream holds beyond the length it told.
-  std::vector<std::vector<float>> extra;
-  std::int64_t extraValues = 0;
-  while (!reader.atEnd()) {
-    std::vector<float> chunk(static_cast<size_t>(ch) * 65536);
-    const std::int64_t n = reader.Read(chunk, 0, chunk.size());
-    if (n < 0) {
-      *error = reader.error();
-      return nullptr;
-    }
-    if (n == 0) break;
-    chunk.resize(static_cast<size_t>(n));
-    extraValues += n;
-    extra.push_back(std::move(chunk));
-  }
+  DecodedRest rest;
+  if (!ReadRest(reader, rest, error)) return nullptr;
+  const auto& extra = rest.pieces;
+  const std::int64_t extraValues = rest.values;
   const std::int64_t expected = std::max<std::int64_t>(frames, 0) * ch;
   if (extra.empty() && got == expected && clip) return clip;
 

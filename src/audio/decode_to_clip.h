@@ -3,11 +3,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/mp3_reader.h"
 #include "platform/audio_clip.h"
 
 namespace bb {
+
+// What is left of the reader's stream, in pieces (no copy of a whole song is
+// ever made while reading). False with `error` set when decoding fails.
+struct DecodedRest {
+  std::vector<std::vector<float>> pieces;
+  std::int64_t values = 0;
+};
+bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error);
 
 // Decodes the rest of the reader's stream into a clip named `name`, straight
 // into the clip's own samples when the length is known, and to the real end of

@@ -60,7 +60,27 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
     co_await platform::NextFrame();
     if (filling->isDestroyed() || !decode(block)) co_return;
   }
+  // A stream longer than its length tag said: the rest goes into a longer clip.
+  DecodedRest rest;
+  if (!ReadRest(*reader, rest, &error)) {
+    Log::Error(error);
+    co_return;
+  }
   reader->Close();
+  if (rest.values >= reader->channels()) {
+    const std::int64_t total = (static_cast<std::int64_t>(samples.size()) + rest.values) / reader->channels();
+    if (total > INT32_MAX) {
+      Log::Error("Cannot decode " + path + ": the song is too long");
+      co_return;
+    }
+    auto longer = AudioClip::CreateForOverwrite(name, static_cast<int>(total), reader->channels(), reader->sampleRate());
+    auto to = longer->MutableSamples();
+    auto end = std::copy(samples.begin(), samples.end(), to.begin());
+    for (const auto& piece : rest.pieces) end = std::copy_n(piece.begin(), std::min<size_t>(piece.size(), to.end() - end), end);
+    clip = longer;
+    RetireClip(std::move(filling));
+    filling = longer;
+  }
   ClipLoaded.Invoke(filling);
 }
 

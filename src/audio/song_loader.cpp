@@ -44,12 +44,14 @@ void SongLoader::LoadStreamed(const std::string& path, int length) {
   initialLength = std::max(1, length);
   firstPartBlocks_ = std::max(1, std::min(length, 1 << 20) * 10);
   StopAllRoutines();
-  if (clip) {
-    // Owned by the engine, not by this loader, so a later load cannot cancel it.
-    gameObject().engine().routines().Start(nullptr, DestroyLater(std::move(clip), kRetireSeconds));
-    clip = nullptr;
-  }
+  if (clip) RetireClip(std::move(clip));
+  clip = nullptr;
   StartRoutine(StreamClip(path));
+}
+
+void SongLoader::RetireClip(std::shared_ptr<AudioClip> old) {
+  // Owned by the engine, not by this loader, so a later load cannot cancel it.
+  if (old) gameObject().engine().routines().Start(nullptr, DestroyLater(std::move(old), kRetireSeconds));
 }
 
 void SongLoader::LoadFromFileUrl(const std::string& songPath) { StartRoutine(FromFileUrl(songPath)); }

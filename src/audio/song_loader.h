@@ -47,6 +47,8 @@ class SongLoader : public platform::Behaviour {
   // Blocks of the streamed load's first part: ten per unit of the length
   // asked for, and one when 0 or less was asked for.
   int firstPartBlocks() const { return firstPartBlocks_; }
+  // Destroys `old` kRetireSeconds from now, whatever this loader does meanwhile.
+  void RetireClip(std::shared_ptr<platform::AudioClip> old);
 
  private:
   int firstPartBlocks_ = 10;

@@ -6,6 +6,7 @@
 #include "audio/mp3_loader.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "support/temp_folder.h"
@@ -71,6 +72,30 @@ TEST(SongLoaderTest, StreamedLoadDecodesTheFirstPartThenOneBlockPerFrame) {
   EXPECT_EQ(w.loaded[0], clip);
   w.engine.StepFrames(5);
   EXPECT_EQ(w.loaded.size(), 1u);
+}
+
+TEST(SongLoaderTest, AStreamedSongLongerThanItsLengthTagIsLoadedToItsEnd) {
+  test::TempFolder folder("songs");
+  auto bytes = platform::Files::ReadBytes(Fixture("stereo_44k.mp3"));
+  auto more = platform::Files::ReadBytes(Fixture("tagless_44k.mp3"));
+  ASSERT_TRUE(bytes && more);
+  bytes->insert(bytes->end(), more->begin(), more->end());
+  const auto path = (folder / "appended.mp3").string();
+  ASSERT_TRUE(platform::Files::WriteAtomic(path, *bytes));
+  LoaderWorld w;
+  auto whole = w.loader->LoadNow(path);
+  ASSERT_TRUE(whole);
+  ASSERT_GT(whole->samples(), 132300);
+  w.loader->LoadStreamed(path, 1);
+  auto partial = w.loader->clip;
+  EXPECT_EQ(partial->samples(), 132300);  // what the tag told
+  w.engine.StepFrames(40);
+  ASSERT_EQ(w.loaded.size(), 1u);
+  EXPECT_EQ(w.loaded[0], w.loader->clip);
+  EXPECT_EQ(w.loaded[0]->samples(), whole->samples());
+  EXPECT_EQ(DecodedFrames(*w.loaded[0], *whole), static_cast<size_t>(whole->samples()));
+  w.engine.StepFrames(61);
+  EXPECT_TRUE(partial->isDestroyed());
 }
 
 TEST(SongLoaderTest, FirstPartSizes) {
