@@ -1,0 +1,31 @@
+#pragma once
+// Whole-file MP3 decoding into a song clip.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/mp3_reader.h"
+#include "platform/audio_clip.h"
+
+namespace bb {
+
+// What is left of the reader's stream, in pieces (no copy of a whole song is
+// ever made while reading). False with `error` set when decoding fails.
+struct DecodedRest {
+  std::vector<std::vector<float>> pieces;
+  std::int64_t values = 0;
+};
+bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error);
+
+// Decodes the rest of the reader's stream into a clip named `name`, straight
+// into the clip's own samples when the length is known, and to the real end of
+// the stream when it is not (or when the decoder gives more than it said).
+// Null with `error` set when decoding fails.
+std::shared_ptr<platform::AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name,
+                                                         std::string* error);
+
+// The file as a clip named "myClip"; null with `error` (and the log) saying why.
+std::shared_ptr<platform::AudioClip> DecodeToClip(const std::string& path, std::string* error = nullptr);
+
+}  // namespace bb

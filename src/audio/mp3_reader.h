@@ -1,0 +1,62 @@
+#pragma once
+// Reads an MP3 file (or MP3 data in memory) as interleaved float samples,
+// block after block: 16-bit output of the decoder x 2^-15, at the stream's own
+// rate and channel count. Opening checks that there is decodable audio and that
+// the file is complete; every failure comes back with the decoder's reason.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/mpg_import.h"
+
+namespace bb {
+
+class Mp3Reader {
+ public:
+  // Null on failure, with `error` naming the file and the reason.
+  static std::unique_ptr<Mp3Reader> Open(const std::string& path, std::string* error);
+  static std::unique_ptr<Mp3Reader> Open(std::vector<std::uint8_t> bytes, std::string* error);
+  Mp3Reader() = default;  // use Open
+  ~Mp3Reader();
+  Mp3Reader(const Mp3Reader&) = delete;
+  Mp3Reader& operator=(const Mp3Reader&) = delete;
+
+  int channels() const { return channels_; }
+  int sampleRate() const { return rate_; }
+  int bitsPerSample() const { return 16; }
+  // Decoded length in bytes (samples per channel x channels x 2); -1 when the
+  // decoder cannot tell, and the stream is then read to its end.
+  std::int64_t length() const { return frames_ < 0 ? -1 : frames_ * channels_ * 2; }
+  std::int64_t samplesPerChannel() const { return frames_; }
+
+  // Writes the next values into out[offset, offset + count): the count
+  // written, fewer at the end of the stream, or -1 when decoding failed
+  // (error() says why).
+  std::int64_t Read(std::span<float> out, size_t offset, size_t count);
+  bool atEnd() const { return ended_ && pendingAt_ == pendingEnd_; }
+  const std::string& error() const { return error_; }
+  void Close();
+
+ private:
+  bool Start(const std::string& label, std::string* error);
+  bool Refill();
+
+  MPGImport::Handle mh_;
+  std::unique_ptr<MPGImport::Memory> memory_;
+  bool open_ = false;
+  int channels_ = 0;
+  int rate_ = 0;
+  std::int64_t frames_ = -1;
+  std::vector<std::int16_t> block_;  // the decoder writes its output here
+  size_t pendingAt_ = 0, pendingEnd_ = 0;  // undelivered 16-bit values in block_
+  bool ended_ = false;
+  bool tagged_ = false;          // the encoder's tag gave the length
+  std::int64_t delivered_ = 0;   // values decoded so far
+  std::string label_;
+  std::string error_;
+};
+
+}  // namespace bb

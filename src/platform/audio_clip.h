@@ -1,0 +1,83 @@
+#pragma once
+// A clip of sound held in memory as interleaved float samples. Clips are
+// shared (std::shared_ptr) between loaders, players and the analyser and are
+// destroyed explicitly; a player holding a destroyed clip stops.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace bb::platform {
+
+// The samples of a clip as the mixer sees them. Shared with the mixer thread,
+// which keeps its own reference, so destroying a clip never frees memory a
+// callback is still reading.
+struct ClipData {
+  struct Free {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float[], Free> storage;
+  std::span<float> samples;  // interleaved, channels x frames, in storage
+  int channels = 1;
+  int frequency = 44100;
+  std::int64_t frames = 0;
+  std::atomic<bool> destroyed{false};
+};
+
+class AudioClip {
+ public:
+  // An empty (silent) clip. Channels and frequency must be positive and the
+  // length not negative; otherwise no clip is made and the reason is logged.
+  static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
+  // The same with samples left unset, for a decoder that writes every one of
+  // them before the clip is handed out (saves a pass over a whole song).
+  static std::shared_ptr<AudioClip> CreateForOverwrite(std::string name, int lengthSamples, int channels,
+                                                       int frequency);
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  int channels() const { return channels_; }
+  int frequency() const { return frequency_; }
+  // Samples per channel.
+  int samples() const { return samples_; }
+  // Seconds.
+  float length() const { return static_cast<float>(static_cast<double>(samples_) / frequency_); }
+
+  // Interleaved values starting at sample frame `offsetSamples`. Writing into
+  // a clip that is playing (a streamed load does) is allowed; the sound card's
+  // mixer reads each value once per buffer without a lock, so a sample written
+  // while it is being mixed may sound with its old or its new value. Reads and
+  // writes that run past the end continue at the start of the clip, as for a
+  // looping song. False (and nothing copied) for a destroyed clip, a negative
+  // offset or an empty clip.
+  bool GetData(std::span<float> data, int offsetSamples) const;
+  bool SetData(std::span<const float> data, int offsetSamples);
+
+  // Direct read-only view of all interleaved samples (empty once destroyed):
+  // for the analyser, which reads many windows per frame.
+  std::span<const float> Samples() const;
+
+  // Writable view for a loader filling a clip it has just made (empty once destroyed).
+  std::span<float> MutableSamples();
+
+  // Releases the samples. Players holding the clip stop on their next step
+  // and drop it; the memory goes when the last player lets go.
+  void Destroy();
+  bool isDestroyed() const { return !data_; }
+
+  // The mixer's view; null once destroyed.
+  const std::shared_ptr<ClipData>& data() const { return data_; }
+
+  AudioClip(std::string name, int lengthSamples, int channels, int frequency, bool silent = true);
+
+ private:
+  std::string name_;
+  int channels_;
+  int frequency_;
+  int samples_;
+  std::shared_ptr<ClipData> data_;
+};
+
+}  // namespace bb::platform

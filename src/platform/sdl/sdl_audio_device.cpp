@@ -1,0 +1,65 @@
+#include "platform/sdl/sdl_audio_device.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/log.h"
+
+namespace bb::platform {
+
+SdlAudioDevice::SdlAudioDevice() = default;
+
+SdlAudioDevice::~SdlAudioDevice() { Close(); }
+
+bool SdlAudioDevice::Open() {
+  if (device_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("No sound: ") + SDL_GetError());
+    return false;
+  }
+  subsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &SdlAudioDevice::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the card takes.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    Log::Warning(std::string("No sound: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return false;
+  }
+  AudioOutput::SetCurrent(&output_);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudioDevice::Close() {
+  if (AudioOutput::Current() == &output_) AudioOutput::SetCurrent(nullptr);
+  if (device_) SDL_CloseAudioDevice(device_);  // waits for a running callback
+  device_ = 0;
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+void SdlAudioDevice::SetPaused(bool paused) {
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+void SdlAudioDevice::Callback(void* self, Uint8* stream, int bytes) {
+  auto* device = static_cast<SdlAudioDevice*>(self);
+  std::memset(stream, 0, static_cast<size_t>(bytes));
+  const int frames = bytes / static_cast<int>(2 * sizeof(float));
+  // SDL hands out byte buffers aligned for its sample format.
+  float* out = nullptr;
+  std::memcpy(&out, &stream, sizeof(out));
+  device->output_.Render(out, frames);
+  device->buffers_.fetch_add(1);
+}
+
+}  // namespace bb::platform
