@@ -309,20 +309,27 @@ bool CheckStructure(std::string_view text, XmlError& error) {
     const size_t at = text.find(end, from);
     return at == std::string_view::npos ? text.size() : at + end.size();
   };
-  for (size_t i = text.find('<'); i < text.size(); i = text.find('<', i)) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t i = std::min(text.find('<', pos), text.size());
+    if (depth == 0) {
+      for (size_t k = pos; k < i; ++k) {
+        if (!IsXmlSpace(text[k])) return Refuse(error, LineOf(text, k), "text outside the root element");
+      }
+    }
+    if (i == text.size()) break;
     const std::string_view rest = text.substr(i);
     if (rest.starts_with("<!--")) {
-      i = skipTo(i + 4, "-->");
+      pos = skipTo(i + 4, "-->");
     } else if (rest.starts_with("<![CDATA[")) {
-      i = skipTo(i + 9, "]]>");
+      pos = skipTo(i + 9, "]]>");
     } else if (rest.starts_with("<!")) {
       return Refuse(error, LineOf(text, i),
                     rest.starts_with("<!DOCTYPE") ? "a DTD is not allowed" : "markup declarations are not allowed");
     } else if (rest.starts_with("<?")) {
-      i = skipTo(i + 2, "?>");
+      pos = skipTo(i + 2, "?>");
     } else if (rest.starts_with("</")) {
       depth = std::max(0, depth - 1);
-      i = skipTo(i + 2, ">");
+      pos = skipTo(i + 2, ">");
     } else {
       size_t j = i + 1;
       char quote = 0;
@@ -341,15 +348,8 @@ bool CheckStructure(std::string_view text, XmlError& error) {
         return Refuse(error, LineOf(text, i),
                       "elements are nested deeper than " + std::to_string(kXmlMaxDepth) + " levels");
       }
-      i = j + 1;
+      pos = j + 1;
     }
-  }
-  return true;
-}
-
-bool IsBlank(const char* text) {
-  for (; *text; ++text) {
-    if (!IsXmlSpace(*text)) return false;
   }
   return true;
 }
@@ -376,10 +376,6 @@ bool Document::Parse(std::string_view text, std::string_view rootName, XmlError&
 
   pugi::xml_node root;
   for (pugi::xml_node node : impl_->doc.children()) {
-    const bool text_node = node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
-    if (text_node && !IsBlank(node.value())) {
-      return Refuse(error, LineAt(node.offset_debug()), "text outside the root element");
-    }
     if (node.type() != pugi::node_element) continue;
     if (root) return Refuse(error, LineAt(node.offset_debug()), "more than one root element");
     root = node;
