@@ -166,6 +166,9 @@ class HttpWorker {
     std::erase_if(active_, [&](const std::shared_ptr<HttpTransfer>& t) {
       if (!t->cancelled) return false;
       curl_multi_remove_handle(multi_, t->easy);
+      // Whoever still waits on it (a routine holding a copy) sees it end.
+      t->response.error = "the request was cancelled";
+      t->done.store(true, std::memory_order_release);
       return true;
     });
   }

@@ -57,7 +57,7 @@ bool CheckDepth(std::string_view text, std::string& error) {
 
 }  // namespace
 
-Kind Value::kind() const {
+Kind Value::Type() const {
   if (!json_) return Kind::Missing;
   const Json& j = J(json_);
   if (j.is_null()) return Kind::Null;
@@ -131,7 +131,7 @@ void Fail(const std::string& path, std::string reason) {
 }
 
 void FailType(const std::string& path, std::string_view expected, const Value& found) {
-  Fail(path, "expected " + std::string(expected) + ", found " + KindName(found.kind()));
+  Fail(path, "expected " + std::string(expected) + ", found " + KindName(found.Type()));
 }
 
 }  // namespace bb::platform::json_detail

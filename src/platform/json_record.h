@@ -38,7 +38,7 @@ enum class Kind { Missing, Null, Bool, Integer, Number, String, Array, Object };
 class Value {
  public:
   Value() = default;
-  Kind kind() const;
+  Kind Type() const;
   bool Bool() const;
   double Number() const;
   // The value as an int when it is a whole number in range.
@@ -84,7 +84,7 @@ void ReadValue(const Value& v, T& value, const std::string& path) {
     ReadValue(v, inner, path);
     value = std::move(inner);
   } else if constexpr (IsVector<T>::value) {
-    if (v.kind() != Kind::Array) FailType(path, "an array", v);
+    if (v.Type() != Kind::Array) FailType(path, "an array", v);
     value.clear();
     for (std::size_t i = 0; i < v.Size(); ++i) {
       typename T::value_type item{};
@@ -92,29 +92,31 @@ void ReadValue(const Value& v, T& value, const std::string& path) {
       value.push_back(std::move(item));
     }
   } else if constexpr (Record<T>) {
-    if (v.kind() != Kind::Object) FailType(path, "an object", v);
+    if (v.Type() != Kind::Object) FailType(path, "an object", v);
     ReadFields(v, value, path);
   } else if constexpr (std::is_same_v<T, std::string>) {
-    if (v.kind() != Kind::String) FailType(path, "a string", v);
+    if (v.Type() != Kind::String) FailType(path, "a string", v);
     value = v.String();
   } else if constexpr (std::is_same_v<T, bool>) {
-    if (v.kind() != Kind::Bool) FailType(path, "true or false", v);
+    if (v.Type() != Kind::Bool) FailType(path, "true or false", v);
     value = v.Bool();
   } else if constexpr (std::is_same_v<T, int>) {
-    if (v.kind() != Kind::Integer && v.kind() != Kind::Number) FailType(path, "a whole number", v);
+    if (v.Type() != Kind::Integer && v.Type() != Kind::Number) FailType(path, "a whole number", v);
     const auto whole = v.Int();
     if (!whole) Fail(path, "expected a whole number in the int range");
     value = *whole;
   } else if constexpr (std::is_same_v<T, float>) {
-    if (v.kind() != Kind::Integer && v.kind() != Kind::Number) FailType(path, "a number", v);
+    if (v.Type() != Kind::Integer && v.Type() != Kind::Number) FailType(path, "a number", v);
     value = static_cast<float>(v.Number());
   } else if constexpr (NamedEnum<T>) {
-    if (v.kind() != Kind::String) FailType(path, "a name", v);
+    if (v.Type() != Kind::String) FailType(path, "a name", v);
     const auto parsed = EnumFromName<T>(v.String());
     if (!parsed) Fail(path, "'" + v.String() + "' is not a " + std::string(EnumNames(T{}).typeName));
     value = *parsed;
   } else {
-    static_assert(sizeof(T) == 0, "unsupported field type");
+    static_assert(!std::is_enum_v<T>, "declare the enum's value names with BB_ENUM");
+    static_assert(sizeof(T) == 0, "a field is a std::string, bool, int, float, BB_ENUM enum or BB_RECORD record, "
+                                  "or a std::vector or std::optional of one");
   }
 }
 
@@ -122,7 +124,7 @@ template <Record T>
 void ReadFields(const Value& object, T& record, const std::string& path) {
   ForEachField<T>([&](const auto& field) {
     const Value member = object.Member(field.name);
-    if (member.kind() == Kind::Missing || member.kind() == Kind::Null) return;
+    if (member.Type() == Kind::Missing || member.Type() == Kind::Null) return;
     ReadValue(member, record.*field.member, path.empty() ? std::string(field.name) : path + "." + std::string(field.name));
   });
 }

@@ -17,6 +17,10 @@ bool SizeOk(long long width, long long height, std::string* error) {
     return Refuse(error, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
                              " pixels, more than " + std::to_string(PngImage::kMaxSide) + " on a side");
   }
+  if (width * height > PngImage::kMaxPixels) {
+    return Refuse(error, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels, more than " + std::to_string(PngImage::kMaxPixels) + " in all");
+  }
   return true;
 }
 

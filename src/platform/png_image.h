@@ -12,6 +12,7 @@ namespace bb::platform {
 
 struct PngImage {
   static constexpr int kMaxSide = 16384;
+  static constexpr long long kMaxPixels = 4096LL * 4096LL;  // 64 MiB of pixels
 
   int width = 0;
   int height = 0;
@@ -21,8 +22,8 @@ struct PngImage {
   // A picture of the given size with every pixel (0, 0, 0, 0).
   static PngImage Blank(int width, int height);
   // Any PNG (palette, grey, 16-bit, interlaced) comes out as 8-bit RGBA.
-  // Pictures wider or taller than kMaxSide are refused before any pixel is
-  // decoded.
+  // Pictures wider or taller than kMaxSide, or with more than kMaxPixels, are
+  // refused before any memory is set aside for their pixels.
   static std::optional<PngImage> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
   std::optional<std::vector<std::uint8_t>> Encode(std::string* error = nullptr) const;
 

@@ -141,17 +141,27 @@ constexpr bool UniqueNames(const Tuple& fields, std::index_sequence<I...>) {
 
 }  // namespace record_detail
 
+template <Record T>
+constexpr std::size_t ListedFieldCount() {
+  return std::tuple_size_v<decltype(T::RecordFields())>;
+}
+
+// True unless a member of an aggregate record is missing from its list.
+template <Record T>
+constexpr bool ListsEveryMember() {
+  if constexpr (std::is_aggregate_v<T>) {
+    return record_detail::MemberCount<T>() == ListedFieldCount<T>();
+  } else {
+    return true;
+  }
+}
+
 // Checked wherever a record is read or written.
 template <Record T>
 constexpr bool CheckRecord() {
-  constexpr auto fields = T::RecordFields();
-  constexpr std::size_t listed = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
-  static_assert(record_detail::UniqueNames(fields, std::make_index_sequence<listed>{}),
+  static_assert(record_detail::UniqueNames(T::RecordFields(), std::make_index_sequence<ListedFieldCount<T>()>{}),
                 "a member is listed twice in BB_RECORD");
-  if constexpr (std::is_aggregate_v<T>) {
-    static_assert(record_detail::MemberCount<T>() == listed,
-                  "BB_RECORD must list every member of the record");
-  }
+  static_assert(ListsEveryMember<T>(), "BB_RECORD must list every member of the record");
   return true;
 }
 

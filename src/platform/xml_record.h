@@ -186,7 +186,9 @@ void WriteValue(Writer& w, std::string_view name, const T& value) {
     // reader refuses: the fault shows up instead of turning into another value.
     w.TextElement(name, text.empty() ? std::to_string(static_cast<long long>(value)) : std::string(text));
   } else {
-    static_assert(sizeof(T) == 0, "unsupported field type");
+    static_assert(!std::is_enum_v<T>, "declare the enum's value names with BB_ENUM");
+    static_assert(sizeof(T) == 0, "a field is a std::string, bool, int, float, BB_ENUM enum or BB_RECORD record, "
+                                  "or a std::vector or std::optional of one");
   }
 }
 
@@ -238,7 +240,9 @@ void ReadValue(const Element& e, T& value) {
     if (!parsed) FailValue(e, EnumNames(T{}).typeName, text);
     value = *parsed;
   } else {
-    static_assert(sizeof(T) == 0, "unsupported field type");
+    static_assert(!std::is_enum_v<T>, "declare the enum's value names with BB_ENUM");
+    static_assert(sizeof(T) == 0, "a field is a std::string, bool, int, float, BB_ENUM enum or BB_RECORD record, "
+                                  "or a std::vector or std::optional of one");
   }
 }
 

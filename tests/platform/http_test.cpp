@@ -147,6 +147,30 @@ TEST_F(HttpTest, ARoutineWaitsForItsRequest) {
   EXPECT_EQ(fetcher->response.text, "Hello, brawler");
 }
 
+class Waiter : public Behaviour {
+ public:
+  bool resumed = false;
+  Routine Wait(const HttpRequest& request) {
+    co_await request;
+    resumed = true;
+  }
+};
+
+TEST_F(HttpTest, ARoutineWaitingOnADroppedRequestGoesOn) {
+  Engine engine;
+  auto* waiter = engine.CreateObject("waiter")->AddComponent<Waiter>();
+  auto request = std::make_unique<HttpRequest>(HttpRequest::Get(server_.Url("/slow")));
+  waiter->StartRoutine(waiter->Wait(*request));
+  engine.StepFrames(3);
+  EXPECT_FALSE(waiter->resumed);
+  request.reset();
+  for (int i = 0; i < 500 && !waiter->resumed; ++i) {
+    std::this_thread::sleep_for(5ms);
+    engine.Step();
+  }
+  EXPECT_TRUE(waiter->resumed);
+}
+
 TEST_F(HttpTest, ManyRequestsRunTogetherAndUnfinishedOnesCanBeDropped) {
   std::vector<HttpRequest> slow;
   for (int i = 0; i < 4; ++i) slow.push_back(HttpRequest::Get(server_.Url("/slow")));

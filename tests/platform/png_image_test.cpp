@@ -54,12 +54,16 @@ TEST(PngImage, BadInputIsRefusedWithAReason) {
   std::vector<std::uint8_t> cut = Fixture("rgba_3x2.png");
   cut.resize(cut.size() - 20);
   const std::vector<std::uint8_t> garbage{'G', 'I', 'F', '8', '9', 'a', 0, 0};
-  for (const auto& bytes : {cut, garbage, std::vector<std::uint8_t>{}, Fixture("huge_header.png")}) {
+  for (const auto& bytes : {cut, garbage, std::vector<std::uint8_t>{}}) {
     error.clear();
     EXPECT_FALSE(PngImage::Decode(bytes, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.rfind("not a readable PNG: ", 0), 0u) << error;
   }
-  EXPECT_NE(error.find("more than 16384 on a side"), std::string::npos) << error;
+  // Headers that promise huge pictures are refused before their pixels would be set aside.
+  EXPECT_FALSE(PngImage::Decode(Fixture("huge_header.png"), &error));
+  EXPECT_EQ(error, "the picture is 100000 x 100000 pixels, more than 16384 on a side");
+  EXPECT_FALSE(PngImage::Decode(Fixture("many_pixels_header.png"), &error));
+  EXPECT_EQ(error, "the picture is 16000 x 16000 pixels, more than 16777216 in all");
 
   PngImage wrong = PngImage::Blank(4, 4);
   wrong.pixels.pop_back();

@@ -149,6 +149,15 @@ TEST(XmlRecord, TextThatIsNotPlainXmlStillReadsBack) {
   EXPECT_EQ(back->emptyText, "bad \xEF\xBF\xBD( byte");
 }
 
+// A member left out of the list is caught when the record is compiled.
+struct Forgotten {
+  int kept = 0;
+  int forgotten = 0;
+  BB_RECORD(Forgotten, kept)
+};
+static_assert(!ListsEveryMember<Forgotten>());
+static_assert(ListsEveryMember<EveryKind>() && ListsEveryMember<Replay>() && ListsEveryMember<LevelEnemySet>());
+
 // ---- the game's own documents -------------------------------------------------------
 
 std::string Fixture(const std::string& name) {
