@@ -63,7 +63,7 @@ TEST(XmlRecord, EveryFieldKindIsWrittenInTheGameFormAndReadsBack) {
   record.inner = {"a&b", 1e-5f};
   record.inners = {{"one", 1.5f}, {"", 0}};
   record.numbers = {0, 2, -1};
-  record.names = {"x", ""};
+  record.names = {"x", "", "  "};  // blank text is text, not layout
   record.moods = {Mood::Calm, Mood::Angry};
   record.floats = {1.5e20f, -0.0f};
   record.flags = {false, true};
@@ -99,6 +99,7 @@ TEST(XmlRecord, EveryFieldKindIsWrittenInTheGameFormAndReadsBack) {
                       "  <names>\n"
                       "    <string>x</string>\n"
                       "    <string />\n"
+                      "    <string>  </string>\n"
                       "  </names>\n"
                       "  <moods>\n"
                       "    <Mood>Calm</Mood>\n"
