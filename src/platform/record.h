@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -108,8 +109,11 @@ namespace record_detail {
 // Converts to anything: counts the members of an aggregate by trying to
 // brace-initialise it with more and more of these.
 struct AnyMember {
+  // Only ever named in unevaluated checks; never called.
   template <class T>
-  operator T() const;  // declared only; used in unevaluated checks
+  operator T() const {
+    std::terminate();
+  }
 };
 
 template <class T, std::size_t... I>
