@@ -16,7 +16,8 @@
 //
 // BB_RECORD goes inside the struct, lists the members in file order, and
 // names elements (or JSON keys) after the members and the record after the
-// type. A member missing from the list is a compile error, so a field added
+// type. A member missing from the list is a compile error (records are plain
+// aggregate structs), so a field added
 // later cannot be forgotten; a member that must not be stored goes in a record
 // of its own. BB_ENUM goes beside the enum, in the same namespace. An enum
 // whose stored names are not its C++ names (a value stored as "NULL") spells
