@@ -17,9 +17,9 @@
 // BB_RECORD goes inside the struct, lists the members in file order, and
 // names elements (or JSON keys) after the members and the record after the
 // type. A member missing from the list is a compile error (records are plain
-// aggregate structs), so a field added
-// later cannot be forgotten; a member that must not be stored goes in a record
-// of its own. BB_ENUM goes beside the enum, in the same namespace. An enum
+// aggregate structs), so a field added later cannot be forgotten; a member
+// that must not be stored goes in a record of its own. BB_ENUM goes beside the
+// enum, in the same namespace. An enum
 // whose stored names are not its C++ names (a value stored as "NULL") spells
 // them out instead:
 //
