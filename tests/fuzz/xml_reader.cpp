@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the XML record reader. Besides never crashing or
+// hanging, whatever it accepts must write out and read back to the same record.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "../platform/record_layouts.h"
+#include "platform/xml_record.h"
+
+namespace {
+
+template <class T>
+void RoundTrip(std::string_view text) {
+  const auto record = bb::platform::ReadXml<T>(text);
+  if (!record) return;
+  const std::string written = bb::platform::WriteXml(*record);
+  bb::platform::XmlError error;
+  const auto back = bb::platform::ReadXml<T>(written, &error);
+  // NaN never equals itself, so compare the written forms.
+  if (!back || bb::platform::WriteXml(*back) != written) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  RoundTrip<bb::test::Replay>(text);
+  RoundTrip<bb::test::LevelEnemySet>(text);
+  RoundTrip<bb::test::CustomTrackInfo>(text);
+  const auto scores = bb::platform::ReadXmlList<bb::test::LocalScoreEntry>(text, "items");
+  if (scores && !bb::platform::ReadXmlList<bb::test::LocalScoreEntry>(
+                    bb::platform::WriteXmlList("items", *scores), "items")) {
+    std::abort();
+  }
+  return 0;
+}
