@@ -69,15 +69,42 @@ void BandAnalysis::Init(const BandAnalysisData& data) {
   for (const auto& [frame, onset] : onsets) onsets_.Set(frame, onset);
 }
 
-void BandAnalysis::Analyze(std::span<const float> spectrum, int index) {
+bool BandAnalysis::CanAnalyze(std::span<const float> spectrum, int index) const {
   // The envelope step reads frames 0 ... 2 from the first frame on.
-  if (!valid_ || totalFrames_ < 3 || index < 0 || index >= totalFrames_) return;
-  if (static_cast<int>(spectrum.size()) < end_) return;
+  if (!valid_ || totalFrames_ < 3 || index < 0 || index >= totalFrames_) return false;
+  if (static_cast<int>(spectrum.size()) < end_) return false;
   // After Init(data) the lists may hold another song's frame count.
   for (const auto* list : {&magnitude_, &magnitudeSmooth_, &flux_, &magnitudeAvg_}) {
-    if (static_cast<int>(list->size()) != totalFrames_) return;
+    if (static_cast<int>(list->size()) != totalFrames_) return false;
   }
-  magnitude_[index] = SignalMath::BandSum(spectrum, start_, end_);
+  return true;
+}
+
+void BandAnalysis::Analyze(std::span<const float> spectrum, int index) {
+  if (CanAnalyze(spectrum, index)) AnalyzeMagnitude(SignalMath::BandSum(spectrum, start_, end_), index);
+}
+
+void BandAnalysis::AnalyzeBands(std::span<BandAnalysis* const> bands, std::span<const float> spectrum, int index) {
+  constexpr int kGroup = 4;
+  for (std::size_t from = 0; from < bands.size(); from += kGroup) {
+    BandAnalysis* group[kGroup] = {};
+    int starts[kGroup] = {}, ends[kGroup] = {};
+    float sums[kGroup] = {};
+    int count = 0;
+    for (std::size_t i = from; i < std::min(bands.size(), from + kGroup); ++i) {
+      if (!bands[i]->CanAnalyze(spectrum, index)) continue;
+      group[count] = bands[i];
+      starts[count] = bands[i]->start_;
+      ends[count] = bands[i]->end_;
+      ++count;
+    }
+    SignalMath::BandSums(spectrum, std::span(starts, count), std::span(ends, count), std::span(sums, count));
+    for (int i = 0; i < count; ++i) group[i]->AnalyzeMagnitude(sums[i], index);
+  }
+}
+
+void BandAnalysis::AnalyzeMagnitude(float magnitude, int index) {
+  magnitude_[index] = magnitude;
   SmoothStep(index);
   EnvelopeStep(index);
   if (index >= 2) flux_[index] = magnitude_[index] - magnitude_[index - 1];

@@ -35,6 +35,8 @@ class BandAnalysis {
   // Processes frame `index` of a magnitude spectrum; frames come in ascending order from 0.
   // Songs of fewer than 3 frames are not analysed (their lists stay 0).
   void Analyze(std::span<const float> spectrum, int index);
+  // The same as Analyze on each band in turn, with the band sums added up side by side.
+  static void AnalyzeBands(std::span<BandAnalysis* const> bands, std::span<const float> spectrum, int index);
   std::optional<Onset> GetOnset(int index) const { return data_.GetOnset(index); }
 
   const BandAnalysisData& data() const { return data_; }
@@ -47,6 +49,8 @@ class BandAnalysis {
   std::span<const int> OnsetFrames() const { return onsetFrames_; }
 
  private:
+  bool CanAnalyze(std::span<const float> spectrum, int index) const;
+  void AnalyzeMagnitude(float magnitude, int index);
   void SmoothStep(int index);
   void EnvelopeStep(int index);
   void PeakStep(int index);

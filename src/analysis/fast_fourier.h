@@ -36,7 +36,8 @@ class FastFourier {
   std::span<const float> SinTable() const { return sinTable_; }
 
  private:
-  void Butterflies(std::span<float> data, int n, float sign) const;
+  float ScaleFactor(int n, bool forward, bool& applies) const;
+  void TableTransform(std::span<float> data, bool forward, bool hasExtra, float extra);
   void PrepareRealTwiddles(int length, int sign);
   void RealPass(std::span<float> data, float sign) const;
 
@@ -50,6 +51,8 @@ class FastFourier {
   // The rotation sequence of the real-transform pass for one length and direction.
   std::vector<float> realCos_;
   std::vector<float> realSin_;
+  std::vector<float> realPairSin_;  // (wji, wji) per step
+  std::vector<float> realPairCos_;  // (wjr, -wjr) per step
   int realLength_ = -1;
   int realSign_ = 0;
 };

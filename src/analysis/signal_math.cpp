@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,26 @@ void Norms(const float* spectrum, float* out, int count) {
   }
 }
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Four outputs at a time, each (0 + left + right) / 2 * 1.4 as in the general loop.
+void MixStereo(const float* samples, float* mono, std::size_t length) {
+  const Float4 zero = {0, 0, 0, 0};
+  const Float4 two = {2, 2, 2, 2};
+  const Float4 gain = {1.4f, 1.4f, 1.4f, 1.4f};
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    Float4 a, b;
+    std::memcpy(&a, samples + 2 * i, sizeof a);
+    std::memcpy(&b, samples + 2 * i + 4, sizeof b);
+    const Float4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+    const Float4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    const Float4 out = (zero + left + right) / two * gain;
+    std::memcpy(mono + i, &out, sizeof out);
+  }
+  for (; i < length; ++i) mono[i] = (0.0f + samples[2 * i] + samples[2 * i + 1]) / 2.0f * 1.4f;
+}
+
 }  // namespace
 
 FastFourier& SignalMath::Fourier() {
@@ -92,7 +113,7 @@ void SignalMath::MonoMix(std::span<const float> samples, std::span<float> mono, 
   const float count = static_cast<float>(channels);
   const std::size_t length = mono.size();
   if (channels == 2) {
-    for (std::size_t i = 0; i < length; ++i) mono[i] = (0.0f + samples[2 * i] + samples[2 * i + 1]) / count * 1.4f;
+    MixStereo(samples.data(), mono.data(), length);
     return;
   }
   for (std::size_t i = 0; i < length; ++i) {
@@ -118,6 +139,76 @@ float SignalMath::BandSum(std::span<const float> input, int start, int end) {
   float sum = 0.0f;
   for (int i = start; i < end; ++i) sum += input[i];
   return sum;
+}
+
+namespace {
+
+// Adds values t ... until - 1 of `Active` runs to their sums, one add per run and step;
+// the sums live in separate variables so that the additions can overlap.
+template <int Active>
+void SumRuns(const float* const* runs, float* sums, int& t, int until) {
+  float a0 = sums[0];
+  float a1 = Active > 1 ? sums[1] : 0.0f;
+  float a2 = Active > 2 ? sums[2] : 0.0f;
+  float a3 = Active > 3 ? sums[3] : 0.0f;
+  const float* r0 = runs[0];
+  const float* r1 = Active > 1 ? runs[1] : runs[0];
+  const float* r2 = Active > 2 ? runs[2] : runs[0];
+  const float* r3 = Active > 3 ? runs[3] : runs[0];
+  for (; t < until; ++t) {
+    a0 += r0[t];
+    if constexpr (Active > 1) a1 += r1[t];
+    if constexpr (Active > 2) a2 += r2[t];
+    if constexpr (Active > 3) a3 += r3[t];
+  }
+  sums[0] = a0;
+  if constexpr (Active > 1) sums[1] = a1;
+  if constexpr (Active > 2) sums[2] = a2;
+  if constexpr (Active > 3) sums[3] = a3;
+}
+
+// Up to four sums over runs of values, in lock step while they last: the shortest run
+// ends first, then the next, and so on. Each run is added up in its own order from 0.
+void InterleavedSums(const float* const* runs, const int* lengths, float* sums, int count) {
+  int order[4] = {0, 1, 2, 3};
+  std::sort(order, order + count, [&](int a, int b) { return lengths[a] < lengths[b]; });
+  const float* sorted[4] = {};
+  int until[4] = {};
+  float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < count; ++i) {
+    sorted[i] = runs[order[i]];
+    until[i] = lengths[order[i]];
+  }
+  int t = 0;
+  for (int first = 0; first < count; ++first) {
+    switch (count - first) {
+      case 4: SumRuns<4>(sorted + first, acc + first, t, until[first]); break;
+      case 3: SumRuns<3>(sorted + first, acc + first, t, until[first]); break;
+      case 2: SumRuns<2>(sorted + first, acc + first, t, until[first]); break;
+      default: SumRuns<1>(sorted + first, acc + first, t, until[first]); break;
+    }
+  }
+  for (int i = 0; i < count; ++i) sums[order[i]] = acc[i];
+}
+
+}  // namespace
+
+void SignalMath::BandSums(std::span<const float> input, std::span<const int> starts, std::span<const int> ends,
+                          std::span<float> sums) {
+  const std::size_t bands = std::min({starts.size(), ends.size(), sums.size()});
+  const int size = static_cast<int>(input.size());
+  for (std::size_t group = 0; group < bands; group += 4) {
+    const int count = static_cast<int>(std::min<std::size_t>(4, bands - group));
+    const float* runs[4] = {};
+    int lengths[4] = {};
+    for (int i = 0; i < count; ++i) {
+      const int start = std::clamp(starts[group + i], 0, size);
+      const int end = std::min(ends[group + i], size);
+      runs[i] = input.data() + start;
+      lengths[i] = std::max(end - start, 0);
+    }
+    InterleavedSums(runs, lengths, sums.data() + group, count);
+  }
 }
 
 // Each value becomes the sum of the 2h values at i - h ... i + h - 1 (h = windowSize / 2),

@@ -36,6 +36,11 @@ class SignalMath {
   // Sum of input[start] ... input[end - 1]; 0 when start >= end.
   static float BandSum(std::span<const float> input, int start, int end);
 
+  // Several band sums at once: sums[b] = BandSum(input, starts[b], ends[b]), each added up in
+  // the same order, but the sums interleaved so that they do not wait on one another.
+  static void BandSums(std::span<const float> input, std::span<const int> starts, std::span<const int> ends,
+                       std::span<float> sums);
+
   // Box smoothing in place over windowSize / 2 values on either side (see .cpp).
   static void Smooth(std::span<float> signal, int windowSize);
 

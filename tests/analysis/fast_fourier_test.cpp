@@ -128,6 +128,22 @@ TEST(FastFourier, BothComplexFormsFollowTheScalingAndSignConventions) {
   }
 }
 
+TEST(FastFourier, TableAndDirectFormsAgreeExactlyAtEverySize) {
+  // The tables hold the twiddles the direct form computes; whatever path a size takes
+  // through the stages, the values must come out the same.
+  for (const int points : {1, 2, 4, 8, 16, 32, 64, 128, 512, 1024, 4096}) {
+    for (const bool forward : {true, false}) {
+      const auto input = RandomValues(2 * points, points);
+      FastFourier fourier;
+      auto direct = input;
+      fourier.FFT(direct, forward);
+      auto table = input;
+      fourier.TableFFT(table, forward);
+      EXPECT_EQ(direct, table) << points << (forward ? " forward" : " inverse");
+    }
+  }
+}
+
 TEST(FastFourier, ConstantAndSingleBinWindows) {
   constexpr int kN = 2048;
   std::vector<float> data(kN, 0.5f);
