@@ -1,6 +1,7 @@
 // The per-frame analysis pipeline (mix-down of a stereo window, real transform,
 // magnitude, the four band analyses) against the anchor: FFTW's single-precision
-// 2048-point real transform, run in the same program.
+// 2048-point real transform, run in the same program. Then the beat tracker: one
+// tempo estimation, and the whole feed of a 4-minute song with its estimations.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "analysis/band_analysis.h"
+#include "analysis/beat_tracker.h"
 #include "analysis/signal_math.h"
+#include "analysis/tempo_estimation.h"
+#include "platform/worker_pool.h"
 
 #if BB_HAVE_FFTW
 #include <fftw3.h>
@@ -88,5 +92,47 @@ void BM_FftwReal2048(benchmark::State& state) {
 }
 BENCHMARK(BM_FftwReal2048)->Unit(benchmark::kNanosecond);
 #endif
+
+// Onset values of a song at 128 bpm over noise, 30 frames per second.
+std::vector<float> OnsetValues(int count) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> noise(-2.0f, 2.0f);
+  std::vector<float> values(count);
+  for (int i = 0; i < count; ++i) values[i] = noise(rng);
+  for (double at = 0; at < count; at += 1800.0 / 128) values[static_cast<int>(at)] += 10.0f;
+  return values;
+}
+
+// One estimation: measuring a 310-value snapshot and applying the result.
+void BM_TempoEstimation(benchmark::State& state) {
+  const auto values = OnsetValues(TempoEstimation::kSignalLength);
+  TempoEstimation estimation;
+  TempoState tempo;
+  for (auto _ : state) {
+    std::copy(values.begin(), values.end(), estimation.snapshot.begin());
+    estimation.Measure();
+    estimation.Apply(tempo);
+    benchmark::DoNotOptimize(tempo.beatCounter);
+  }
+}
+BENCHMARK(BM_TempoEstimation)->Unit(benchmark::kMicrosecond);
+
+// 7,200 values (4 minutes at 30 frames per second) with their 344 estimations, on the
+// shared pool (argument 0) or inline on the feeding thread (argument 1).
+void BM_BeatTrackerSong(benchmark::State& state) {
+  const auto values = OnsetValues(7200);
+  bb::platform::WorkerPool pool(bb::platform::WorkerPool::Shared().ThreadCount());
+  pool.SetInline(state.range(0) == 1);
+  BeatTracker tracker(pool);
+  for (auto _ : state) {
+    tracker.Init(1.0f / 30);
+    for (const float v : values) tracker.AddSample(v);
+    tracker.FillStart();
+    tracker.FillEnd();
+    benchmark::DoNotOptimize(tracker.beatFrames().data());
+  }
+  state.counters["beats"] = static_cast<double>(tracker.beatFrames().size());
+}
+BENCHMARK(BM_BeatTrackerSong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

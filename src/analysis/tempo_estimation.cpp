@@ -19,6 +19,8 @@ constexpr int kCombFirst = 45;
 constexpr int kCombLast = 179;
 constexpr int kPhases = 100;
 constexpr int kMaxPeriod = 90;
+// Zeros after the up-sampled signal, so that side-by-side lags may read past its end.
+constexpr int kPadding = 64;
 
 typedef float Float8 __attribute__((vector_size(32)));
 
@@ -29,33 +31,47 @@ typedef float Float8 __attribute__((vector_size(32)));
 #define BB_WIDE_CLONES
 #endif
 
-// Autocorrelation of u (length n) for `Blocks` x 8 lags from `first` on. Each lag's sum
-// runs over i = 0 ... n - 1 - lag in order; the lags are merely computed side by side.
+typedef int Int8 __attribute__((vector_size(32)));
+
+// Autocorrelation of u (length n, followed by at least 8 x Blocks zeros) for Blocks x 8
+// lags from `first` on. Each lag's sum runs over i = 0 ... n - 1 - lag in order; the lags
+// are merely computed side by side, and a lag whose range has ended adds nothing more.
+// Inlined into each build of Autocorrelate, so it gets that build's registers.
 template <int Blocks>
-void CorrelateLags(const float* u, int n, int first, float* sums) {
+__attribute__((always_inline)) inline void CorrelateLags(const float* u, int n, int first, float* sums) {
   Float8 acc[Blocks] = {};
+  const Int8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
   const int lanes = 8 * Blocks;
-  const int common = n - (first + lanes - 1);
+  const int common = std::max(n - (first + lanes - 1), 0);
+  const float* v = u + first;
   for (int i = 0; i < common; ++i) {
     const float ui = u[i];
     const Float8 x = {ui, ui, ui, ui, ui, ui, ui, ui};
+#pragma GCC unroll 8
     for (int b = 0; b < Blocks; ++b) {
       Float8 y;
-      std::memcpy(&y, u + i + first + 8 * b, sizeof y);
+      std::memcpy(&y, v + i + 8 * b, sizeof y);
       acc[b] += x * y;
     }
   }
-  for (int l = 0; l < lanes; ++l) {
-    float sum = acc[l / 8][l % 8];
-    const int lag = first + l;
-    for (int i = std::max(common, 0); i < n - lag; ++i) sum += u[i] * u[i + lag];
-    sums[l] = sum;
+  for (int i = common; i < n - first; ++i) {
+    const float ui = u[i];
+    const Float8 x = {ui, ui, ui, ui, ui, ui, ui, ui};
+#pragma GCC unroll 8
+    for (int b = 0; b < Blocks; ++b) {
+      Float8 y;
+      std::memcpy(&y, v + i + 8 * b, sizeof y);
+      const int left = n - first - i - 8 * b;  // lanes below this still run
+      const Int8 live = lane < Int8{left, left, left, left, left, left, left, left};
+      acc[b] = live ? acc[b] + x * y : acc[b];
+    }
   }
+  for (int l = 0; l < lanes; ++l) sums[l] = acc[l / 8][l % 8];
 }
 
 BB_WIDE_CLONES void Autocorrelate(const float* u, int n, float* sums, int lags) {
   int first = 0;
-  for (; first + 32 <= lags; first += 32) CorrelateLags<4>(u, n, first, sums + first);
+  for (; first + 64 <= lags; first += 64) CorrelateLags<8>(u, n, first, sums + first);
   for (; first + 8 <= lags; first += 8) CorrelateLags<1>(u, n, first, sums + first);
   for (; first < lags; ++first) {
     float sum = 0.0f;
@@ -76,7 +92,7 @@ int FirstHighest(const std::vector<float>& values, int from, int to) {
 }  // namespace
 
 TempoEstimation::TempoEstimation()
-    : upsampled_(kUpsampled, 0.0f), correlation_(kLags, 0.0f), comb_(kCombLast + 1, 0.0f), phaseScores_(kPhases, 0.0f) {
+    : upsampled_(kUpsampled + kPadding, 0.0f), correlation_(kLags, 0.0f), comb_(kCombLast + 1, 0.0f), phaseScores_(kPhases, 0.0f) {
   peakLags_.reserve(kLags);
 }
 
@@ -85,7 +101,8 @@ void TempoEstimation::Measure() {
   SignalMath::Smooth(snapshot, 4);
   std::fill(snapshot.begin(), snapshot.begin() + 5, 0.0f);
   std::fill(snapshot.end() - 5, snapshot.end(), 0.0f);
-  SignalMath::Upsample(snapshot, upsampled_, 4);  // the last 4 entries are never written: 0
+  // The last 4 entries are never written: 0.
+  SignalMath::Upsample(snapshot, std::span(upsampled_).first(kUpsampled), 4);
 
   Autocorrelate(upsampled_.data(), kUpsampled, correlation_.data(), kLags);
   for (int o = 0; o < kLags; ++o) correlation_[o] = correlation_[o] / static_cast<float>(kUpsampled - o) * 10.0f;

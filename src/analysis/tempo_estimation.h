@@ -7,6 +7,7 @@
 // Periods and phases are counted in ticks, quarter frames of the up-sampled signal.
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace bb::analysis {
@@ -36,7 +37,7 @@ class TempoEstimation {
   // Steps that read and write the shared state, with the counter value at snapshot time.
   void Apply(TempoState& state);
 
-  const std::vector<float>& upsampledSignal() const { return upsampled_; }
+  std::span<const float> upsampledSignal() const { return std::span(upsampled_).first(kUpsampled); }
   const std::vector<float>& correlation() const { return correlation_; }
   const std::vector<float>& combScores() const { return comb_; }
   int bestCorrelationLag() const { return bestCorrelationLag_; }
