@@ -14,8 +14,9 @@
 // commute, x * -w is -(x * w)), so results are the same to the last bit. The build has no
 // fused multiply-add on x86-64, which would round differently.
 
-// Eight-float vectors pass between the helpers of this file only, so the note that their
-// calling convention depends on AVX does not concern us.
+// Eight-float vectors pass between the helpers of this file only, and every helper that
+// takes or returns one is always inlined into its caller, which may be built for AVX2, so
+// the two calling conventions never meet.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -34,19 +35,21 @@ typedef float Float8 __attribute__((vector_size(32)));
 #define BB_WIDE_CLONES
 #endif
 
+#define BB_ALWAYS_INLINE __attribute__((always_inline)) inline
+
 template <typename V>
-V Load(const float* p) {
+BB_ALWAYS_INLINE V Load(const float* p) {
   V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
 template <typename V>
-void Store(float* p, V v) {
+BB_ALWAYS_INLINE void Store(float* p, V v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-Float8 Splat8(float x) { return Float8{x, x, x, x, x, x, x, x}; }
+BB_ALWAYS_INLINE Float8 Splat8(float x) { return Float8{x, x, x, x, x, x, x, x}; }
 
 void CheckLength(std::size_t length) {
   if ((length & (length - 1)) != 0) {
@@ -156,6 +159,21 @@ BB_WIDE_CLONES void WideStage(float* d, int length, int mmax, const float* wc, c
   }
 }
 
+// One butterfly of each of four complex pairs: t = (wr, wr) * upper + (-wi, wi) * swapped upper.
+BB_ALWAYS_INLINE void Butterfly4(Float8& lower, Float8& upper, const float* wc, const float* ws, const Float8& signs) {
+  const Float8 swapped = __builtin_shufflevector(upper, upper, 1, 0, 3, 2, 5, 4, 7, 6);
+  const Float8 t = Load<Float8>(wc) * upper + (Load<Float8>(ws) * signs) * swapped;
+  upper = lower - t;
+  lower = lower + t;
+}
+
+BB_ALWAYS_INLINE void ScaleAndStore(float* at, Float8& value, const PostFactors& post, const Float8& first,
+                                    const Float8& second) {
+  if (post.count >= 1) value *= first;
+  if (post.count >= 2) value *= second;
+  Store(at, value);
+}
+
 // Two stages at once, mmax and 2 mmax (mmax >= 4): the four quarters of a block go through
 // the first stage's butterflies and then the second's while in registers. Each value sees
 // the same operations as in two passes of WideStage.
@@ -165,17 +183,6 @@ BB_WIDE_CLONES void WideStagePair(float* d, int length, int mmax, const float* w
   const Float8 signs = Splat8(sign);
   const Float8 first = Splat8(post.first);
   const Float8 second = Splat8(post.second);
-  const auto butterfly = [&](Float8& lower, Float8& upper, const float* wc, const float* ws) {
-    const Float8 swapped = __builtin_shufflevector(upper, upper, 1, 0, 3, 2, 5, 4, 7, 6);
-    const Float8 t = Load<Float8>(wc) * upper + (Load<Float8>(ws) * signs) * swapped;
-    upper = lower - t;
-    lower = lower + t;
-  };
-  const auto finish = [&](float* at, Float8 value) {
-    if (post.count >= 1) value *= first;
-    if (post.count >= 2) value *= second;
-    Store(at, value);
-  };
   for (int block = 0; block < length; block += 4 * quarter) {
     float* p0 = d + block;
     float* p1 = p0 + quarter;
@@ -184,14 +191,14 @@ BB_WIDE_CLONES void WideStagePair(float* d, int length, int mmax, const float* w
     for (int e = 0; e < quarter; e += 8) {
       Float8 x0 = Load<Float8>(p0 + e), x1 = Load<Float8>(p1 + e);
       Float8 x2 = Load<Float8>(p2 + e), x3 = Load<Float8>(p3 + e);
-      butterfly(x0, x1, wc1 + e, ws1 + e);
-      butterfly(x2, x3, wc1 + e, ws1 + e);
-      butterfly(x0, x2, wc2 + e, ws2 + e);
-      butterfly(x1, x3, wc2 + quarter + e, ws2 + quarter + e);
-      finish(p0 + e, x0);
-      finish(p1 + e, x1);
-      finish(p2 + e, x2);
-      finish(p3 + e, x3);
+      Butterfly4(x0, x1, wc1 + e, ws1 + e, signs);
+      Butterfly4(x2, x3, wc1 + e, ws1 + e, signs);
+      Butterfly4(x0, x2, wc2 + e, ws2 + e, signs);
+      Butterfly4(x1, x3, wc2 + quarter + e, ws2 + quarter + e, signs);
+      ScaleAndStore(p0 + e, x0, post, first, second);
+      ScaleAndStore(p1 + e, x1, post, first, second);
+      ScaleAndStore(p2 + e, x2, post, first, second);
+      ScaleAndStore(p3 + e, x3, post, first, second);
     }
   }
 }
