@@ -75,6 +75,15 @@ TEST(FastFourier, RealTransformMatchesTheDirectTransformBothWays) {
   fourier.RealFFT(data, true);
   EXPECT_LT(RelativeError(data, packed), 1e-5);
 
+  // The magnitude spectrum: |X_(k+1)| for k < 1022, then the mean and Nyquist terms.
+  std::vector<double> magnitudes(kN / 2);
+  for (int k = 0; k < kN / 2 - 2; ++k) magnitudes[k] = std::hypot(packed[2 * k + 2], packed[2 * k + 3]);
+  magnitudes[kN / 2 - 2] = packed[0];
+  magnitudes[kN / 2 - 1] = packed[1];
+  std::vector<float> magnitude(kN / 2);
+  SignalMath::Magnitude(data, magnitude);
+  EXPECT_LT(RelativeError(magnitude, magnitudes), 1e-5);
+
   // Inverse of a random packed spectrum P: x_m = (P_0 + (-1)^m P_(N/2) + 2 sum Re(P_k e^(-2 pi i k m / N))) / sqrt(N).
   const auto spectrum = RandomValues(kN, 8);
   std::vector<double> expected(kN);
