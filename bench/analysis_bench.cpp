@@ -11,6 +11,7 @@
 
 #include "analysis/band_analysis.h"
 #include "analysis/beat_tracker.h"
+#include "analysis/segment_detector.h"
 #include "analysis/signal_math.h"
 #include "analysis/tempo_estimation.h"
 #include "platform/worker_pool.h"
@@ -134,5 +135,45 @@ void BM_BeatTrackerSong(benchmark::State& state) {
   state.counters["beats"] = static_cast<double>(tracker.beatFrames().size());
 }
 BENCHMARK(BM_BeatTrackerSong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A whole 4-minute song the way the analyser runs it: every frame's pipeline, the tracker
+// fed from the flux of "all" 10 frames behind, segment detection 350 behind. The audio
+// repeats every 600 frames to keep the buffer small. Estimations on the shared pool's
+// threads (argument 0) or inline (argument 1).
+void BM_WholeSongAnalysis(benchmark::State& state) {
+  constexpr int kSongFrames = 7200;
+  constexpr int kAudioFrames = 600;
+  auto song = NoiseSong(kAudioFrames);
+  for (double at = 0; at < kAudioFrames; at += 1800.0 / 128) {
+    const auto start = static_cast<std::size_t>(at * kFrame);
+    for (std::size_t s = 0; s < 400; ++s) song[2 * (start + s)] *= 6.0f;
+  }
+  BandAnalysis low(0, 30, "low"), mid(30, 350, "mid"), high(370, 900, "high"), all(0, 350, "all");
+  BandAnalysis* bands[] = {&low, &mid, &high, &all};
+  bb::platform::WorkerPool pool(bb::platform::WorkerPool::Shared().ThreadCount());
+  pool.SetInline(state.range(0) == 1);
+  BeatTracker tracker(pool);
+  SegmentDetector segmenter(all.data());
+  std::vector<float> mono(kWindow), magnitude(kWindow / 2);
+  const std::span<const float> samples(song);
+  for (auto _ : state) {
+    for (auto* band : bands) band->Init(kSongFrames);
+    tracker.Init(1.0f / 30);
+    segmenter.Init();
+    for (int index = 0; index < kSongFrames; ++index) {
+      const int frame = index % kAudioFrames;
+      SignalMath::MonoMix(samples.subspan(2 * static_cast<std::size_t>(frame) * kFrame, 2 * kWindow), mono, 2);
+      SignalMath::RealFFT(mono);
+      SignalMath::Magnitude(mono, magnitude);
+      BandAnalysis::AnalyzeBands(bands, magnitude, index);
+      if (index >= 10) tracker.AddSample(all.data().flux()[index - 10]);
+      segmenter.Detect(index - 350);
+    }
+    tracker.FillStart();
+    tracker.FillEnd();
+  }
+  state.counters["beats"] = static_cast<double>(tracker.beatFrames().size());
+}
+BENCHMARK(BM_WholeSongAnalysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

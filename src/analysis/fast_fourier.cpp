@@ -93,39 +93,6 @@ inline void Butterfly(float* data, int k, int j, float wr, float wi) {
   data[k + 1] += tIm;
 }
 
-// Stage mmax = 1: neighbouring points, two butterflies per step.
-void FirstStage(float* d, int length, float wr, float wi) {
-  const Float4 w1 = {wr, wr, wr, wr};
-  const Float4 w2 = {-wi, wi, -wi, wi};
-  int k = 0;
-  for (; k + 8 <= length; k += 8) {
-    const Float4 a = Load<Float4>(d + k);
-    const Float4 b = Load<Float4>(d + k + 4);
-    const Float4 lower = __builtin_shufflevector(a, b, 0, 1, 4, 5);
-    const Float4 upper = __builtin_shufflevector(a, b, 2, 3, 6, 7);
-    const Float4 t = w1 * upper + w2 * __builtin_shufflevector(upper, upper, 1, 0, 3, 2);
-    const Float4 newLower = lower + t;
-    const Float4 newUpper = lower - t;
-    Store(d + k, __builtin_shufflevector(newLower, newUpper, 0, 1, 4, 5));
-    Store(d + k + 4, __builtin_shufflevector(newLower, newUpper, 2, 3, 6, 7));
-  }
-  for (; k < length; k += 4) Butterfly(d, k, k + 2, wr, wi);
-}
-
-// Stage mmax = 2: one pair of butterflies per block.
-void SecondStage(float* d, int length, const float* wc, const float* ws, float sign) {
-  const Float4 signs = {sign, sign, sign, sign};
-  const Float4 w1 = Load<Float4>(wc);
-  const Float4 w2 = Load<Float4>(ws) * signs;
-  for (int block = 0; block < length; block += 8) {
-    const Float4 x = Load<Float4>(d + block + 4);
-    const Float4 t = w1 * x + w2 * __builtin_shufflevector(x, x, 1, 0, 3, 2);
-    const Float4 y = Load<Float4>(d + block);
-    Store(d + block + 4, y - t);
-    Store(d + block, y + t);
-  }
-}
-
 // A stage with mmax >= 4, four butterflies at a time, with the twiddles laid out as
 // (wr, wr) and (-wi, wi): t = (wr*re - wi*im, wr*im + wi*re). `post` multiplies the
 // results as separate passes over the array would.
@@ -316,22 +283,18 @@ bool Butterflies(std::span<float> data, int n, float sign, const Tables& tables,
     const int istep = 2 * mmax;
     const float* wc = tables.pairCos + 2 * offset;
     const float* ws = tables.pairSin + 2 * offset;
-    if (!unitSign) {
+    if (!unitSign || n < 4) {
       for (int e = 0; e < mmax; ++e) {
         const float wr = cosTable[offset + e];
         const float wi = sinTable[offset + e] * sign;
         for (int k = 2 * e; k < length; k += 2 * istep) Butterfly(d, k, k + istep, wr, wi);
       }
-    } else if (mmax == 1 && n >= 4) {
+    } else if (mmax == 1) {
       FirstStages(d, length, cosTable[0], sinTable[0] * sign, tables.pairCos + 2, tables.pairSin + 2, sign);
       offset += mmax;
       mmax *= 2;
-    } else if (mmax == 1) {
-      FirstStage(d, length, cosTable[0], sinTable[0] * sign);
-    } else if (mmax == 2) {
-      SecondStage(d, length, wc, ws, sign);
     } else if (4 * mmax < n) {
-      // (the later stage of the pair is the last one when 4 mmax reaches n)
+      // A pair of stages whose later one is not the last.
       WideStagePair(d, length, mmax, wc, ws, wc + 2 * mmax, ws + 2 * mmax, sign, PostFactors{});
       offset += mmax;
       mmax *= 2;
@@ -347,7 +310,6 @@ bool Butterflies(std::span<float> data, int n, float sign, const Tables& tables,
   }
   return applied;
 }
-
 
 }  // namespace
 
