@@ -17,7 +17,9 @@
 // Eight-float vectors pass between the helpers of this file only, and every helper that
 // takes or returns one is always inlined into its caller, which may be built for AVX2, so
 // the two calling conventions never meet.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

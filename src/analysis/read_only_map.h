@@ -3,10 +3,12 @@
 // changes through it. The view always shows the map's current content; every
 // write fails with ReadOnlyError.
 
-#include <ranges>
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "analysis/sorted_map.h"
 
@@ -15,6 +17,54 @@ namespace bb::analysis {
 class ReadOnlyError : public std::logic_error {
  public:
   ReadOnlyError() : std::logic_error("This dictionary is read-only") {}
+};
+
+// The keys or the values of a run of (key, value) items, in their order.
+template <typename Item, bool Keys>
+class ItemParts {
+ public:
+  using value_type = std::conditional_t<Keys, typename Item::first_type, typename Item::second_type>;
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ItemParts::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+
+    iterator() = default;
+    explicit iterator(const Item* at) : at_(at) {}
+    reference operator*() const {
+      if constexpr (Keys) {
+        return at_->first;
+      } else {
+        return at_->second;
+      }
+    }
+    pointer operator->() const { return &**this; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const Item* at_ = nullptr;
+  };
+
+  explicit ItemParts(std::span<const Item> items) : items_(items) {}
+  iterator begin() const { return iterator(items_.data()); }
+  iterator end() const { return iterator(items_.data() + items_.size()); }
+  std::size_t size() const { return items_.size(); }
+
+ private:
+  std::span<const Item> items_;
 };
 
 template <typename K, typename V>
@@ -40,8 +90,8 @@ class ReadOnlyMap {
   int Count() const { return map_->Count(); }
 
   // Keys and values in ascending key order.
-  auto Keys() const { return std::views::keys(Items()); }
-  auto Values() const { return std::views::values(Items()); }
+  ItemParts<Item, true> Keys() const { return ItemParts<Item, true>(Items()); }
+  ItemParts<Item, false> Values() const { return ItemParts<Item, false>(Items()); }
   std::span<const Item> Items() const { return map_->Items(); }
   auto begin() const { return map_->begin(); }
   auto end() const { return map_->end(); }

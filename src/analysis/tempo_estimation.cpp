@@ -7,8 +7,10 @@
 
 #include "analysis/signal_math.h"
 
-// Eight-float vectors pass between the helpers of this file only.
-#if defined(__GNUC__) && !defined(__clang__)
+// Eight-float vectors stay within always-inlined helpers of this file.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
