@@ -153,6 +153,45 @@ TEST(FastFourier, TableAndDirectFormsAgreeExactlyAtEverySize) {
   }
 }
 
+// The real transform written out step by step on top of the table transform, in plain
+// scalar code: the fast passes must give exactly these values.
+std::vector<float> PlainForwardRealTransform(std::vector<float> data) {
+  const int n = static_cast<int>(data.size());
+  FastFourier fourier;
+  fourier.TableFFT(data, true);
+  const float factor = static_cast<float>(std::pow(2.0, -0.5));
+  for (float& x : data) x *= factor;
+  const double theta = 2.0 * std::numbers::pi / n;
+  const float wpr = static_cast<float>(std::cos(theta)), wpi = static_cast<float>(std::sin(theta));
+  float wjr = wpr, wji = wpi;
+  for (int j = 1; j <= n / 4; ++j) {
+    const int k = n / 2 - j;
+    const float tjr = data[2 * j], tji = data[2 * j + 1], tkr = data[2 * k], tki = data[2 * k + 1];
+    const float a = (tjr - tkr) * wji, b = (tji + tki) * wjr, c = (tjr - tkr) * wjr, d = (tji + tki) * wji;
+    const float e = tjr + tkr, f = tji - tki;
+    data[2 * j] = 0.5f * (e + (a + b));
+    data[2 * j + 1] = 0.5f * (f + (d - c));
+    data[2 * k] = 0.5f * (e - (a + b));
+    data[2 * k + 1] = 0.5f * ((d - c) - f);
+    const float old = wjr;
+    wjr = wjr * wpr - wji * wpi;
+    wji = old * wpi + wji * wpr;
+  }
+  const float t = data[0];
+  data[0] = t + data[1];
+  data[1] = t - data[1];
+  return data;
+}
+
+TEST(FastFourier, RealTransformGivesThePlainFormsValuesExactly) {
+  for (const int n : {4, 8, 16, 64, 2048}) {
+    const auto samples = RandomValues(n, 100 + n);
+    auto data = samples;
+    SignalMath::RealFFT(data);
+    EXPECT_EQ(data, PlainForwardRealTransform(samples)) << n;
+  }
+}
+
 TEST(FastFourier, ConstantAndSingleBinWindows) {
   constexpr int kN = 2048;
   std::vector<float> data(kN, 0.5f);
