@@ -77,7 +77,7 @@ class ReadOnlyMap {
   // Lookup of a key that must be present; std::out_of_range otherwise.
   const V& operator[](const K& key) const {
     const V* value = map_->Find(key);
-    if (!value) throw std::out_of_range("The given key was not present in the dictionary");
+    if (!value) throw std::out_of_range("no such key in the map");
     return *value;
   }
   const V* Find(const K& key) const { return map_->Find(key); }
