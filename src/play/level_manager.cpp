@@ -1,0 +1,112 @@
+#include "play/level_manager.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "play/scene_names.h"
+
+namespace bb {
+
+using platform::Log;
+
+void LevelManager::Awake() {
+  if (!ClaimInstance()) return;
+  platform::DontDestroyOnLoad(&gameObject());
+}
+
+void LevelManager::SetMp3Path(const std::string& path) {
+  mp3Path = path;
+  customMode = true;
+  Log::Info("Setting path: " + path);
+}
+
+void LevelManager::SetSong(std::shared_ptr<platform::AudioClip> clip, float bpm) {
+  customMode = false;
+  currentTrack.clip = std::move(clip);
+  currentTrack.bpm = bpm;
+}
+
+bool LevelManager::LoadLevel(const std::string& enemySetFile, const std::string& chunkSetFile,
+                             ProgressBar progressBar) {
+  if (isLoadingLevel()) return false;
+  enemySetPath = enemySetFile;
+  chunkSetPath = chunkSetFile;
+  enemySet = LevelEnemySet::Load(enemySetPath);
+  chunkSet = customMode ? std::nullopt : LevelChunkSet::Load(chunkSetPath);
+  return StartLoading(std::move(progressBar));
+}
+
+bool LevelManager::LoadLevel(const std::string& leaderboard, const std::string& levelDescription,
+                             const std::string& enemySetFile, const std::string& chunkSetFile,
+                             ProgressBar progressBar) {
+  if (isLoadingLevel()) return false;
+  fromLevelList = true;
+  description = levelDescription;
+  leaderboardName = leaderboard;
+  return LoadLevel(enemySetFile, chunkSetFile, std::move(progressBar));
+}
+
+bool LevelManager::LoadLevel(std::optional<LevelEnemySet> enemies, std::optional<LevelChunkSet> chunks,
+                             ProgressBar progressBar) {
+  if (isLoadingLevel()) return false;
+  enemySet = std::move(enemies);
+  chunkSet = std::move(chunks);
+  return StartLoading(std::move(progressBar));
+}
+
+bool LevelManager::StartLoading(ProgressBar progressBar) {
+  // Without its documents the run would have nothing to spawn.
+  if (!enemySet) {
+    Log::Error("Level not started: it has no enemy set");
+    return false;
+  }
+  if (!chunkSet && !customMode) {
+    Log::Error("Level not started: it has no chunk set");
+    return false;
+  }
+  auto load = gameObject().engine().LoadSceneAsync(scenes::kMainActionScene);
+  loading_ = StartRoutine(Loading(std::move(load), std::move(progressBar)));
+  return true;
+}
+
+platform::Routine LevelManager::Loading(std::shared_ptr<platform::AsyncOperation> load, ProgressBar progressBar) {
+  // The bar belongs to the scene being replaced: it is not touched once the
+  // new scene is in place (progress 1).
+  while (!load->isDone && load->progress < 1.0f) {
+    if (progressBar) progressBar(std::clamp(load->progress, 0.0f, 1.0f));
+    co_await platform::NextFrame();
+  }
+}
+
+void LevelManager::StartTutorial(std::shared_ptr<platform::AudioClip> clip, float bpm) {
+  currentTrack.clip = std::move(clip);
+  currentTrack.bpm = bpm;
+  LoadScene(scenes::kTutorialSceneNew);
+}
+
+void LevelManager::LoadScene(const std::string& sceneName) {
+  gameObject().engine().LoadScene(sceneName);
+}
+
+const char* LevelManager::MenuSceneAfterRun() const {
+  if (tournamentMode) return scenes::kTournamentScene;
+  if (customMode) return scenes::kMetaGameCustom;
+  return scenes::kMetaGame;
+}
+
+bool LevelManager::SerializationTest(std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  platform::XmlError readError;
+  const auto set = LevelEnemySet::Load("default_enemy_set.xml", &readError);
+  if (!set) return fail("cannot read default_enemy_set.xml: " + readError.Message());
+  if (!LevelEnemySet::Save(*set, "default_enemy_set_new.xml"))
+    return fail("cannot write default_enemy_set_new.xml in " + platform::Paths::DataFolder().string());
+  return true;
+}
+
+}  // namespace bb

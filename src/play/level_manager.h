@@ -1,0 +1,103 @@
+#pragma once
+// Carries the chosen level (song, tempo, difficulty, level documents, mode
+// flags, leaderboard) from the menus into the play scene. One instance, kept
+// across scene changes; the play scene reads it once when it starts.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "level/level_chunk_set.h"
+#include "level/level_enemy_set.h"
+#include "platform/audio_clip.h"
+#include "platform/png_image.h"
+#include "platform/single_instance.h"
+#include "play/difficulty.h"
+#include "play/track_info.h"
+
+namespace bb {
+
+struct Replay;           // a stored run being watched
+struct TournamentEvent;  // a downloaded tournament level
+
+class LevelManager : public platform::SingleInstance<LevelManager> {
+ public:
+  // Shows the background load of the play scene, 0..1.
+  using ProgressBar = std::function<void(float)>;
+
+  Difficulty difficulty = Difficulty::Relax;
+  TrackInfo currentTrack;
+  std::string levelName;  // key of the local score table and of replays
+  std::string arenaName;
+  std::string enemySetPath;      // for Relax and Normal
+  std::string enemySetPathHard;  // for Hard and Terror
+  std::string chunkSetPath;
+  std::optional<LevelEnemySet> enemySet;
+  std::optional<LevelChunkSet> chunkSet;  // none for a player's own song
+  std::string description;
+  std::string leaderboardName;  // empty: no name dialog at the end of a run
+  std::string nextLevelKey;     // stored-settings key written "true" on a victory
+  int expReward = 0;
+  bool customMode = false;
+  bool tournamentMode = false;
+  bool replayMode = false;
+  std::shared_ptr<Replay> replay;
+  bool fromLevelList = false;
+  std::string mp3Path;
+  std::string customTrackName;
+  bool useDefaultTrack = true;
+  bool customMenuEntered = false;
+  float levelListScroll = 0;
+  float customScreenScroll = 0;
+  std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
+  bool tournamentsLoaded = false;
+  // Key bindings by key name (as input.h names keys).
+  std::string leftKey = "LeftArrow";
+  std::string rightKey = "RightArrow";
+  std::string upKey = "UpArrow";
+  std::string downKey = "DownArrow";
+  std::string pauseKey = "Escape";
+  std::string restartKey = "Return";
+
+  void SetMp3Path(const std::string& path);
+  void SetSong(std::shared_ptr<platform::AudioClip> clip, float bpm);
+
+  // A built-in level (or, in customMode, a song's enemy set without a chunk
+  // set), then the play scene loads in the background. A level that could
+  // not spawn anything (its enemy set, or outside customMode its chunk set,
+  // did not load) is not started: false, and the menu stays. False too while
+  // another load is under way.
+  bool LoadLevel(const std::string& enemySetFile, const std::string& chunkSetFile, ProgressBar progressBar);
+  // The same, started from the level list with a leaderboard.
+  bool LoadLevel(const std::string& leaderboard, const std::string& levelDescription,
+                 const std::string& enemySetFile, const std::string& chunkSetFile, ProgressBar progressBar);
+  // A level whose documents are already read (tournaments).
+  bool LoadLevel(std::optional<LevelEnemySet> enemies, std::optional<LevelChunkSet> chunks,
+                 ProgressBar progressBar);
+  bool isLoadingLevel() const { return loading_.IsRunning(); }
+
+  void StartTutorial(std::shared_ptr<platform::AudioClip> clip, float bpm);
+  void LoadScene(const std::string& sceneName);
+
+  // Where a run goes back to: the tournament screen, the custom-track screen
+  // or the level list, by mode.
+  const char* MenuSceneAfterRun() const;
+
+  // Developer tool: reads the resource "default_enemy_set.xml" and writes it
+  // back as "default_enemy_set_new.xml" in the data folder. False with the
+  // reason in `error` when either step fails.
+  static bool SerializationTest(std::string* error = nullptr);
+
+ protected:
+  void Awake() override;
+
+ private:
+  bool StartLoading(ProgressBar progressBar);
+  platform::Routine Loading(std::shared_ptr<platform::AsyncOperation> load, ProgressBar progressBar);
+
+  platform::RoutineHandle loading_;
+};
+
+}  // namespace bb

@@ -1,0 +1,21 @@
+#include "play/scene_button.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "play/level_manager.h"
+#include "play/menu_audio.h"
+
+namespace bb {
+
+void SceneButton::OnClick(const std::string& scene) { Open(scene, false); }
+
+void SceneButton::OnClickCustom(const std::string& scene) { Open(scene, true); }
+
+void SceneButton::Open(const std::string& scene, bool customEntry) {
+  MenuAudio::Click();
+  if (LevelManager::Instance) LevelManager::Instance->customMenuEntered = customEntry;
+  gameObject().engine().LoadScene(scene);
+  platform::Log::Info("Loading scene: " + scene);
+}
+
+}  // namespace bb
