@@ -12,8 +12,9 @@ void Animator::Awake() {
 }
 
 bool Animator::Load(std::string_view graphPath) {
-  graphPath_ = std::string(graphPath);
-  auto g = AnimationGraph::Load(graphPath);
+  std::string path(graphPath);  // graphPath may view graphPath_ itself
+  auto g = AnimationGraph::Load(path);
+  graphPath_ = std::move(path);
   if (!g) return false;
   SetGraph(std::move(g));
   return true;
