@@ -296,7 +296,8 @@ void Input::BeginFrame() {
     }
     // A press and its release queued for the same frame: the release waits one
     // frame so that the press is seen (a click or a tap is never lost).
-    const bool touchEndsEarly = c.kind == Kind::Touch && c.phase == TouchPhase::Ended &&
+    // A touch's first frame shows where it began, so its moves wait as well.
+    const bool touchEndsEarly = c.kind == Kind::Touch && c.phase != TouchPhase::Began &&
                                 std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) {
                                   return t.fingerId == c.id && t.phase == TouchPhase::Began;
                                 });

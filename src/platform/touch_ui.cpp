@@ -100,11 +100,13 @@ void TouchUI::Release(int pointer) {
 void TouchUI::Read(const Input& input) {
   for (auto& s : state_) s.down = s.up = false;
   if (input.GetMouseButtonDown(0)) Press(-1, input.mousePosition());
-  if (input.GetMouseButtonUp(0)) Release(-1);
-  for (const Touch& t : input.touches()) {
+  // Presses before releases: a finger that takes over a held button from one
+  // lifting in the same frame keeps the action held, without a new press.
+  for (const Touch& t : input.touches())
     if (t.phase == TouchPhase::Began) Press(t.fingerId, t.position);
+  for (const Touch& t : input.touches())
     if (t.phase == TouchPhase::Ended) Release(t.fingerId);
-  }
+  if (input.GetMouseButtonUp(0)) Release(-1);
 }
 
 void TouchUI::Emit(const DrawContext& ctx) {
