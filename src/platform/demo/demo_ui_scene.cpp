@@ -168,7 +168,7 @@ void BuildUi(Engine& e, DemoUi& demo, const DemoUiOptions&) {
   // Left panel: texts, language and name; a group so it can fade and lock.
   GameObject* panel = e.CreateObject("language panel");
   auto* group = panel->AddComponent<UiGroup>();
-  auto* back = Put<Image>(e, "panel back", panel, {24, 90, 512, 462});
+  auto* back = Put<Image>(e, "panel back", panel, {24, 90, 540, 462});
   back->color = {0.14f, 0.15f, 0.22f, 0.85f};
   back->catchesPointer = true;
   Put<Label>(e, "english", panel, {40, 100, 480, 44}, "Hello! Ready to fight to the beat?", 28);

@@ -51,6 +51,8 @@ class SdlBackend final : public Backend {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   const std::string& rendererName() const { return rendererName_; }
+  const SdlText& text() const { return *text_; }
+  SdlPictures& pictures() { return *pictures_; }
 
  private:
   SdlBackend() = default;

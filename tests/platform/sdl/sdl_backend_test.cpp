@@ -1,0 +1,103 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/demo/demo_ui_scene.h"
+#include "platform/files.h"
+#include "platform/label.h"
+#include "platform/presentation.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/sdl_text.h"
+#include "support/temp_folder.h"
+
+namespace bb::platform::sdl {
+namespace {
+
+// Runs with SDL's dummy video driver: a real renderer (software) without a display.
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    SdlOptions o;
+    o.width = 640;
+    o.height = 400;
+    o.paceFrames = false;
+    auto b = SdlBackend::Create(o, &error);
+    ASSERT_TRUE(b) << error;
+    backend = b.get();
+    engine = std::make_unique<Engine>(std::move(b));
+    presentation = std::make_unique<Presentation>(*engine);
+  }
+  void TearDown() override {
+    presentation.reset();
+    engine.reset();
+  }
+  SdlBackend* backend = nullptr;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Presentation> presentation;
+};
+
+TEST_F(SdlBackendTest, TheDemoDrawsAndTheScreenshotHasTheWindowsSizeAndContent) {
+  test::TempFolder dir;
+  RegisterDemoUiScene(*engine);
+  engine->LoadScene(kDemoUiScene);
+  engine->StepFrames(10);
+  backend->RequestScreenshot(dir / "shot.png");
+  engine->Step();
+  ASSERT_EQ(backend->lastScreenshot(), dir / "shot.png");
+  SDL_Surface* shot = IMG_Load((dir / "shot.png").string().c_str());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 640);
+  EXPECT_EQ(shot->h, 400);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+  std::set<Uint32> colours;
+  const auto* px = static_cast<const Uint32*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; y += 4)
+    for (int x = 0; x < rgba->w; x += 4) colours.insert(px[y * (rgba->pitch / 4) + x]);
+  EXPECT_GT(colours.size(), 50u);  // text, pictures and fills, not one flat colour
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(shot);
+  EXPECT_EQ(Files::ListFiles(dir.path()).size(), 1u);  // no temporary left behind
+}
+
+TEST_F(SdlBackendTest, AnUnchangedLabelIsRasterisedOnce) {
+  GameObject* o = engine->CreateObject("label");
+  auto* label = o->AddComponent<Label>("Счёт: 100 — 你好", 40);
+  label->rect = {100, 100, 600, 60};
+  engine->Step();
+  const auto once = backend->text().rasterised();
+  EXPECT_GE(once, 1);
+  engine->StepFrames(20);
+  EXPECT_EQ(backend->text().rasterised(), once);
+  label->text = "Счёт: 200 — 你好";
+  engine->Step();
+  EXPECT_EQ(backend->text().rasterised(), once + 1);
+  label->color.a = 0.5f;  // alpha is applied when drawing: no new picture
+  engine->Step();
+  EXPECT_EQ(backend->text().rasterised(), once + 1);
+}
+
+TEST_F(SdlBackendTest, PicturesLoadFromPngAndSvgAndMissingOnesDrawNothing) {
+  test::TempFolder dir;
+  const fs::path previous = Paths::ResourcesFolder();
+  Paths::SetResourcesFolder(dir.path());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_EQ(IMG_SavePNG(s, (dir / "dot.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(Files::WriteAtomic(dir / "box.svg", std::string_view(R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"><rect width="30" height="20" fill="red"/></svg>)")));
+  const auto& png = backend->pictures().Get("dot");
+  const auto& svg = backend->pictures().Get("box");
+  const auto& missing = backend->pictures().Get("nothing/here");
+  Paths::SetResourcesFolder(previous);
+  EXPECT_TRUE(png.texture);
+  EXPECT_EQ(png.width, 8);
+  EXPECT_TRUE(svg.texture);
+  EXPECT_EQ(svg.width, 30);
+  EXPECT_EQ(svg.height, 20);
+  EXPECT_FALSE(missing.texture);
+}
+
+}  // namespace
+}  // namespace bb::platform::sdl
