@@ -85,7 +85,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   bb::platform::Paths::Init(argv[0], options->data);
-  if (options->Has("--demo-ui")) return RunDemoUi(*options);
+  if (options->Has("--demo-ui")) {
+    const int status = RunDemoUi(*options);
+    bb::platform::sdl::ShutDownSdl();
+    return status;
+  }
   std::fputs(bb::CommandLine::Usage().c_str(), stdout);
   return 0;
 }

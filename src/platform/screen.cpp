@@ -10,6 +10,7 @@ struct State {
   int width = 1280, height = 720;
   bool fullScreen = false;
   bool vSync = true;
+  bool cursor = true;
   Resolution current{1920, 1080, 60};
   std::vector<Resolution> modes{{1920, 1080, 60}};
   Screen::Request pending;
@@ -38,6 +39,11 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
 
 void Screen::SetFullScreen(bool fullScreen) { S().pending.fullScreen = fullScreen; }
 void Screen::SetVSync(bool on) { S().pending.vSync = on; }
+bool Screen::cursorVisible() { return S().cursor; }
+void Screen::SetCursorVisible(bool visible) {
+  S().cursor = visible;
+  S().pending.cursorVisible = visible;
+}
 
 Screen::Viewport Screen::Letterbox(int windowWidth, int windowHeight) {
   if (windowWidth <= 0 || windowHeight <= 0) return {};

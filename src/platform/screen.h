@@ -32,6 +32,9 @@ class Screen {
   static void SetResolution(int width, int height, bool fullScreen);
   static void SetFullScreen(bool fullScreen);
   static void SetVSync(bool on);
+  // The mouse pointer (hidden while a gamepad plays).
+  static bool cursorVisible();
+  static void SetCursorVisible(bool visible);
 
   // Where the design area lands in a window of this size: scaled to fit,
   // centred, bars on the other sides.
@@ -45,6 +48,7 @@ class Screen {
     std::optional<Resolution> size;
     std::optional<bool> fullScreen;
     std::optional<bool> vSync;
+    std::optional<bool> cursorVisible;
   };
   // The changes asked for since the last call.
   static Request TakeRequest();

@@ -18,6 +18,10 @@ if env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
 fi
 grep -q -- "--headless" "$work/nodisplay.txt" || { echo "demo_ui: no hint about --headless"; cat "$work/nodisplay.txt"; exit 1; }
 
+# In a sanitizer build the system's X11, D-Bus and OpenGL libraries keep a few
+# allocations to the end of the process; leaks of our own code are the unit
+# tests' business (they run the SDL backend too), so leak checking is off here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" \
     "$bin/beatbrawl" --demo-ui --screenshot --data "$work" >"$work/run.txt" 2>&1; then
   echo "demo_ui: the demo failed"; cat "$work/run.txt"; exit 1

@@ -66,6 +66,8 @@ std::filesystem::path NewScreenshotPath() {
 
 }  // namespace
 
+void ShutDownSdl() { SDL_Quit(); }
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string* error) {
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   std::string scratch;
@@ -180,6 +182,7 @@ void SdlBackend::ApplyScreenRequests() {
   } else if (r.fullScreen) {
     SDL_SetWindowFullscreen(window_, *r.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
+  if (r.cursorVisible) SDL_ShowCursor(*r.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
   if (r.vSync && SDL_RenderSetVSync(renderer_, *r.vSync ? 1 : 0) == 0) Screen::ReportVSync(*r.vSync);
   if (r.size || r.fullScreen) ReportWindow();
 }

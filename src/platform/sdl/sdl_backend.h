@@ -31,6 +31,10 @@ struct SdlOptions {
   bool paceFrames = true;
 };
 
+// Ends what is left of SDL (its system connections too) when the program is
+// done with every SDL user, sound included.
+void ShutDownSdl();
+
 class SdlBackend final : public Backend {
  public:
   // Nothing (and `error` says why) when there is no display or no renderer.
