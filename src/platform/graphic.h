@@ -47,6 +47,8 @@ class Graphic : public Behaviour {
   // Drawn this frame: enabled, active, and not fully transparent.
   bool Visible() const;
   std::uint64_t serial() const { return serial_; }
+  // Whether a pointer at `p` lands on it (its screen rect unless told otherwise).
+  virtual bool HitTest(Vec2 p) const { return ScreenRect().Contains(p); }
   // Graphics that show their children only inside their own rect (scroll views).
   virtual bool clipsChildren() const { return false; }
   // The intersection of the clipping rects above this graphic, if any.

@@ -21,6 +21,7 @@ const char* TouchActionName(TouchAction action) {
 
 TouchUI::TouchUI() {
   order = 900;  // above the game's UI
+  catchesPointer = true;
   color = {1, 1, 1, 0.35f};
   // Thumbs rest low on each side: the strike button outside, up above and
   // down below it, nearer the middle.
@@ -78,6 +79,11 @@ std::optional<TouchAction> TouchUI::ButtonAt(Vec2 p) const {
   for (int i = 0; i < kTouchActionCount; ++i)
     if (buttons[static_cast<size_t>(i)].Contains(p)) return static_cast<TouchAction>(i);
   return std::nullopt;
+}
+
+bool TouchUI::HitTest(Vec2 p) const {
+  const auto a = ButtonAt(p);
+  return a && Allowed(*a);
 }
 
 void TouchUI::Press(int pointer, Vec2 position) {

@@ -42,6 +42,8 @@ class TouchUI : public Graphic {
   std::optional<TouchAction> ButtonAt(Vec2 position) const;
 
   void Emit(const DrawContext& ctx) override;
+  // Shown buttons take the pointer, so the UI below them is not pressed too.
+  bool HitTest(Vec2 p) const override;
 
  protected:
   void Awake() override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/touch_ui.h"
+#include "platform/ui/button.h"
 #include "ui_test_scene.h"
 
 namespace bb::platform {
@@ -112,6 +113,17 @@ TEST_F(TouchTest, FlagsSwitchActionsOffAndHideTheirButtons) {
     for (int i = 0; i < kTouchActionCount; ++i) s.input().QueueTouch(10 + i, TouchPhase::Ended, {0, 0});
     s.Step(2);
   }
+}
+
+TEST_F(TouchTest, ShownButtonsShieldTheUiBelowThem) {
+  auto* below = s.Put<Button>(touch->buttons[static_cast<size_t>(TouchAction::Left)]);
+  int clicks = 0;
+  below->onClick.Add([&] { ++clicks; });
+  s.Click(Centre(TouchAction::Left));
+  EXPECT_EQ(clicks, 0);
+  TouchUI::CanLeft = false;  // hidden: the button below can be used again
+  s.Click(Centre(TouchAction::Left));
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(TouchUIInstance, ASecondCopyRemovesItself) {

@@ -184,6 +184,18 @@ TEST_F(ScrollTest, ClampedStopsAtTheEndsAndTheNormalisedPositionFollows) {
   s.Step();
   EXPECT_FLOAT_EQ(view->offset().y, -700.0f);
   EXPECT_EQ(clicks, 0);
+
+  // Sideways the same, 0 at the left end.
+  view->vertical = false;
+  view->horizontal = true;
+  view->contentSize = {1000, 1000};
+  view->SetHorizontalNormalizedPosition(0);
+  s.Drag({450, 200}, {150, 500});
+  EXPECT_FLOAT_EQ(view->offset().x, -300.0f);
+  EXPECT_FLOAT_EQ(view->offset().y, -700.0f);  // untouched
+  EXPECT_NEAR(view->horizontalNormalizedPosition(), 0.5f, 1e-5);
+  s.Drag({150, 200}, {-900, 200});
+  EXPECT_FLOAT_EQ(view->horizontalNormalizedPosition(), 1.0f);
 }
 
 TEST_F(ScrollTest, ElasticGivesLessThanTheDragPastAnEndAndSpringsBack) {

@@ -64,7 +64,7 @@ void UiInput::Forget(const Widget* widget) {
 Graphic* UiInput::HitGraphic(Vec2 position) const {
   for (Graphic* g : ScreenGraphicsTopFirst()) {
     if (!g->catchesPointer || !g->Visible() || !g->ReceivesPointer()) continue;
-    if (!g->ScreenRect().Contains(position)) continue;
+    if (!g->HitTest(position)) continue;
     if (auto clip = g->ClipFromParents(); clip && !clip->Contains(position)) continue;
     return g;
   }

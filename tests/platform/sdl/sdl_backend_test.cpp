@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/label.h"
 #include "platform/presentation.h"
+#include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_pictures.h"
 #include "platform/sdl/sdl_text.h"
@@ -77,6 +78,44 @@ TEST_F(SdlBackendTest, AnUnchangedLabelIsRasterisedOnce) {
   label->color.a = 0.5f;  // alpha is applied when drawing: no new picture
   engine->Step();
   EXPECT_EQ(backend->text().rasterised(), once + 1);
+}
+
+TEST_F(SdlBackendTest, AGameControllerArrivesWithItsNameButtonsAndAxes) {
+  // The dummy driver's window never has the focus; pads report anyway.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+  pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  pad.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  pad.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  pad.name = "Test Pad";
+  const int device = SDL_JoystickAttachVirtualEx(&pad);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  engine->StepFrames(2);  // polled in one frame, seen in the next
+  ASSERT_EQ(engine->input().GetJoystickNames(), (std::vector<std::string>{"Test Pad"}));
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(engine->input().gamepads()[0].id);
+  ASSERT_NE(joystick, nullptr);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  engine->StepFrames(2);
+  EXPECT_TRUE(engine->input().GetGamepadButtonDown("A"));
+  EXPECT_FLOAT_EQ(engine->input().gamepads()[0].GetAxis("LeftX"), -1.0f);
+  SDL_JoystickDetachVirtual(device);
+  engine->StepFrames(2);
+  EXPECT_TRUE(engine->input().GetJoystickNames().empty());
+}
+
+TEST_F(SdlBackendTest, ResolutionRequestsReachTheWindow) {
+  Screen::SetResolution(800, 450, false);
+  engine->Step();
+  EXPECT_EQ(Screen::width(), 800);
+  EXPECT_EQ(Screen::height(), 450);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(backend->window(), &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 450);
 }
 
 TEST_F(SdlBackendTest, PicturesLoadFromPngAndSvgAndMissingOnesDrawNothing) {
