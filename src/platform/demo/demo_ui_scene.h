@@ -12,7 +12,7 @@ inline constexpr const char* kDemoUiScene = "DemoUI";
 
 struct DemoUiOptions {
   int extraSprites = 0;        // spinning discs added behind the figure (benchmarks)
-  float switchSeconds = 3.0f;  // the figure changes state this often
+  float switchSeconds = 1.8f;  // the figure changes state this often
 };
 
 void RegisterDemoUiScene(Engine& engine, DemoUiOptions options = {});
