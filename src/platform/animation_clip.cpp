@@ -168,11 +168,12 @@ std::optional<AnimationClip> AnimationClip::ParseDocument(std::string_view text,
 }
 
 std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view resourcePath) {
+  // Keyed by the file found (or the asked path when none is), failures too, so
+  // a missing clip is reported once and not at every state change.
   static std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> cache;
   const auto path = Resources::FindText(resourcePath);
-  if (path) {
-    if (auto it = cache.find(path->string()); it != cache.end()) return it->second;
-  }
+  const std::string key = path ? path->string() : "?" + std::string(resourcePath);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::shared_ptr<const AnimationClip> result;
   const auto text = path ? Files::ReadText(*path) : std::nullopt;
   if (!text) {
@@ -186,7 +187,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view resour
       Log::Error("Animation clip " + std::string(resourcePath) + " is unreadable: " + error);
     }
   }
-  if (result) cache.emplace(path->string(), result);
+  cache.emplace(key, result);
   return result;
 }
 

@@ -33,7 +33,9 @@ void Animator::SetGraph(std::shared_ptr<const AnimationGraph> graph) {
 Animator::Value* Animator::Param(std::string_view name, ParameterType type) {
   auto it = params_.find(name);
   if (it == params_.end() || it->second.type != type) {
-    Log::Warning("Animator of " + gameObject().name() + " has no such parameter: " + std::string(name));
+    // Once per name: a script setting it every frame would flood the log.
+    if (reported_.insert(std::string(name)).second)
+      Log::Warning("Animator of " + gameObject().name() + " has no such parameter: " + std::string(name));
     return nullptr;
   }
   return &it->second;

@@ -5,6 +5,7 @@
 // a clip's named events and the end of a state's clip.
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,7 @@ class Animator : public Behaviour {
   std::shared_ptr<const AnimationGraph> graph_;
   std::map<std::string, Value, std::less<>> params_;
   std::map<std::string, std::string, std::less<>> overrides_;
+  std::set<std::string, std::less<>> reported_;  // unknown names already logged
   std::string state_;
   std::shared_ptr<const AnimationClip> clip_;
   float time_ = 0;   // within the current round

@@ -146,6 +146,7 @@ TEST_F(AnimatorTest, UnknownStatesAndParametersAreLoggedAndChangeNothing) {
   animator->Play("dance");
   animator->SetInteger("Show", 3);  // a bool, not an int
   animator->SetBool("missing", true);
+  animator->SetBool("missing", false);  // reported once
   EXPECT_EQ(animator->currentState(), "idle");
   EXPECT_FALSE(animator->GetBool("Show"));
   EXPECT_TRUE(log.Contains("has no state named dance"));
