@@ -82,6 +82,11 @@ bool Input::GetKey(std::string_view key) const {
   return s && s->held;
 }
 
+bool Input::GetKeyRepeat(std::string_view key) const {
+  const auto* s = Find(key);
+  return s && s->repeat;
+}
+
 bool Input::GetKeyUp(std::string_view key) const {
   const auto* s = Find(key);
   return s && s->up;
@@ -115,6 +120,8 @@ bool Input::GetGamepadButton(std::string_view button) const {
 
 void Input::QueueKeyDown(std::string_view key) { queue_.push_back(Change(Kind::Key, std::string(key), true)); }
 void Input::QueueKeyUp(std::string_view key) { queue_.push_back(Change(Kind::Key, std::string(key), false)); }
+
+void Input::QueueKeyRepeat(std::string_view key) { queue_.push_back(Change(Kind::KeyRepeat, std::string(key))); }
 
 void Input::Tap(std::string_view key) {
   queue_.push_back(Change(Kind::Key, std::string(key), true));
@@ -221,6 +228,9 @@ void Input::Apply(const Change& c) {
     case Kind::Key:
       ApplyKey(c.name, c.down);
       break;
+    case Kind::KeyRepeat:
+      if (auto it = keys_.find(c.name); it != keys_.end() && it->second.held) it->second.repeat = true;
+      break;
     case Kind::MouseMove:
       mousePosition_ = c.position;
       mouseSeen_ = true;
@@ -271,7 +281,7 @@ void Input::Apply(const Change& c) {
 }
 
 void Input::BeginFrame() {
-  for (auto& [name, s] : keys_) s.down = s.up = false;
+  for (auto& [name, s] : keys_) s.down = s.up = s.repeat = false;
   for (auto& m : mouse_) m.down = m.up = false;
   for (auto& p : gamepads_) {
     p.down.clear();

@@ -43,6 +43,8 @@ class Input {
   bool GetKeyDown(std::string_view key) const;
   bool GetKey(std::string_view key) const;
   bool GetKeyUp(std::string_view key) const;
+  // A held key's automatic repeat arrived this frame (text editing uses it).
+  bool GetKeyRepeat(std::string_view key) const;
   bool anyKeyDown() const { return anyDown_; }
   // The keys that went down this frame, in the order they were pressed.
   const std::vector<std::string>& KeysDownThisFrame() const { return downOrder_; }
@@ -77,6 +79,7 @@ class Input {
   // ---- fed by backends and tests
   void QueueKeyDown(std::string_view key);
   void QueueKeyUp(std::string_view key);
+  void QueueKeyRepeat(std::string_view key);
   // Down on the next frame, up on the one after.
   void Tap(std::string_view key);
   void QueueMouseMove(Vec2 position);
@@ -97,8 +100,9 @@ class Input {
     bool held = false;
     bool down = false;
     bool up = false;
+    bool repeat = false;
   };
-  enum class Kind { Key, MouseMove, MouseButton, Scroll, Touch, Text, PadAdded, PadRemoved, PadButton, PadAxis };
+  enum class Kind { Key, KeyRepeat, MouseMove, MouseButton, Scroll, Touch, Text, PadAdded, PadRemoved, PadButton, PadAxis };
   struct Change {
     explicit Change(Kind k, std::string n = {}, bool d = false) : kind(k), name(std::move(n)), down(d) {}
     Kind kind = Kind::Key;

@@ -245,6 +245,16 @@ TEST(InputField, EditingAtTheCaretWithLimitsAndFilters) {
   s.Step();
   s.Press("Backspace");  // removes one whole (two-byte) letter
   EXPECT_EQ(field->text(), "Бое");
+  s.input().QueueKeyDown("Backspace");
+  s.Step();
+  s.input().QueueKeyRepeat("Backspace");  // held: the repeat takes one more
+  s.Step();
+  s.input().QueueKeyUp("Backspace");
+  s.input().QueueKeyRepeat("Backspace");  // a repeat after the release counts for nothing
+  s.Step();
+  EXPECT_EQ(field->text(), "Б");
+  s.input().QueueText("ое");
+  s.Step();
   s.Press("Home");
   s.input().QueueText("Z");
   s.Step();

@@ -226,9 +226,12 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.key.repeat) break;
       const char* name = KeyName(e.key.keysym.scancode);
       if (!name) break;
+      if (e.key.repeat) {
+        if (e.type == SDL_KEYDOWN) in.QueueKeyRepeat(name);
+        break;
+      }
       const bool down = e.type == SDL_KEYDOWN;
       down ? in.QueueKeyDown(name) : in.QueueKeyUp(name);
       if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) RequestScreenshot();

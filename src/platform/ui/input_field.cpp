@@ -102,6 +102,8 @@ void InputField::Insert(const std::string& utf8) {
 }
 
 void InputField::OnKeys(const Input& input) {
+  // Editing keys act again while held, at the system's repeat rate.
+  auto pressed = [&](const char* key) { return input.GetKeyDown(key) || input.GetKeyRepeat(key); };
   if (input.GetKeyDown("Escape")) {
     EndEdit(false);
     return;
@@ -111,18 +113,18 @@ void InputField::OnKeys(const Input& input) {
     return;
   }
   if (!input.textThisFrame().empty()) Insert(input.textThisFrame());
-  if (input.GetKeyDown("Backspace") && caret_ > 0) {
+  if (pressed("Backspace") && caret_ > 0) {
     const size_t from = PrevBoundary(text_, caret_);
     text_.erase(from, caret_ - from);
     caret_ = from;
     onValueChanged.Invoke(text_);
   }
-  if (input.GetKeyDown("Delete") && caret_ < text_.size()) {
+  if (pressed("Delete") && caret_ < text_.size()) {
     text_.erase(caret_, NextBoundary(text_, caret_) - caret_);
     onValueChanged.Invoke(text_);
   }
-  if (input.GetKeyDown("LeftArrow")) caret_ = PrevBoundary(text_, caret_);
-  if (input.GetKeyDown("RightArrow")) caret_ = NextBoundary(text_, caret_);
+  if (pressed("LeftArrow")) caret_ = PrevBoundary(text_, caret_);
+  if (pressed("RightArrow")) caret_ = NextBoundary(text_, caret_);
   if (input.GetKeyDown("Home")) caret_ = 0;
   if (input.GetKeyDown("End")) caret_ = text_.size();
 }
