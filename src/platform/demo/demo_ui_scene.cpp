@@ -171,9 +171,9 @@ void BuildUi(Engine& e, DemoUi& demo, const DemoUiOptions&) {
   auto* back = Put<Image>(e, "panel back", panel, {24, 90, 540, 462});
   back->color = {0.14f, 0.15f, 0.22f, 0.85f};
   back->catchesPointer = true;
-  Put<Label>(e, "english", panel, {40, 100, 480, 44}, "Hello! Ready to fight to the beat?", 28);
-  Put<Label>(e, "russian", panel, {40, 148, 480, 44}, "Привет! Готов сражаться под бит?", 28);
-  Put<Label>(e, "chinese", panel, {40, 196, 480, 44}, "你好！准备好跟着节拍战斗了吗？", 28);
+  Put<Label>(e, "english", panel, {40, 100, 480, 44}, "Hello! Ready to fight to the beat?", 27);
+  Put<Label>(e, "russian", panel, {40, 148, 480, 44}, "Привет! Готов сражаться под бит?", 27);
+  Put<Label>(e, "chinese", panel, {40, 196, 480, 44}, "你好！准备好跟着节拍战斗了吗？", 27);
   demo.language = Put<Dropdown>(e, "language", panel, {40, 256, 480, 60});
   demo.language->AddOptions({"English", "Русский", "中文"});
   demo.language->color = {0.25f, 0.3f, 0.45f, 1};

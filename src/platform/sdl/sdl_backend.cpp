@@ -354,6 +354,12 @@ void SdlBackend::Render(Engine& engine) {
   const SDL_FRect all{0, 0, static_cast<float>(Screen::designWidth), static_cast<float>(Screen::designHeight)};
   SDL_RenderFillRectF(renderer_, &all);
 
+  // Text is rasterised at the window's own pixel size, so it stays sharp when
+  // the design area is scaled up (and small when it is scaled down).
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const float scale = std::max(0.25f, Screen::Letterbox(outW, outH).scale);
+
   std::optional<Rect> clip;
   for (const DrawItem& d : list.items) {
     if (d.clip != clip) {
@@ -369,17 +375,21 @@ void SdlBackend::Render(Engine& engine) {
     const SDL_Color c = ToSdl(d.color);
     if (c.a == 0) continue;
     if (d.kind == DrawItem::Kind::Text) {
-      const int wrap = d.style.wrap ? std::max(1, static_cast<int>(d.dst.w)) : 0;
-      const SdlText::Block& b = text_->Get(d.text, d.style, d.color, wrap, engine.frameCount);
+      TextStyle style = d.style;
+      style.fontSize = std::max(4, static_cast<int>(std::lround(static_cast<float>(d.style.fontSize) * scale)));
+      if (d.style.outlineWidth > 0)
+        style.outlineWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(d.style.outlineWidth) * scale)));
+      const int wrap = d.style.wrap ? std::max(1, static_cast<int>(d.dst.w * scale)) : 0;
+      const SdlText::Block& b = text_->Get(d.text, style, d.color, wrap, engine.frameCount);
       if (!b.texture) continue;
-      const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);
+      const float w = static_cast<float>(b.width) / scale, h = static_cast<float>(b.height) / scale;
       float x = d.dst.x, y = d.dst.y;
       if (d.style.hAlign == HAlign::Center) x += (d.dst.w - w) * 0.5f;
       if (d.style.hAlign == HAlign::Right) x += d.dst.w - w;
       if (d.style.vAlign == VAlign::Middle) y += (d.dst.h - h) * 0.5f;
       if (d.style.vAlign == VAlign::Bottom) y += d.dst.h - h;
       SDL_SetTextureAlphaMod(b.texture, c.a);
-      const SDL_FRect dst{std::round(x), std::round(y), w, h};
+      const SDL_FRect dst{std::round(x * scale) / scale, std::round(y * scale) / scale, w, h};
       SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
       continue;
     }
@@ -389,8 +399,8 @@ void SdlBackend::Render(Engine& engine) {
       const auto& p = pictures_->Get(d.picture);
       if (!p.texture) continue;
       tex = p.texture;
-      tw = p.width;
-      th = p.height;
+      tw = p.textureWidth;
+      th = p.textureHeight;
     }
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);

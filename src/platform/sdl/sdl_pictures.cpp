@@ -19,9 +19,22 @@ const SdlPictures::Picture& SdlPictures::Get(std::string_view resourcePath) {
   if (!file) {
     Log::Warning("Picture not found: " + std::string(resourcePath));
   } else if (SDL_Surface* s = IMG_Load(file->string().c_str())) {
-    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
     p.width = s->w;
     p.height = s->h;
+    // Drawings are rasterised at twice their size: they stay sharp when the
+    // design area is scaled up to a large window.
+    if (file->extension() == ".svg") {
+      if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
+        if (SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, 2 * s->w, 2 * s->h)) {
+          SDL_FreeSurface(s);
+          s = big;
+        }
+        SDL_RWclose(rw);
+      }
+    }
+    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    p.textureWidth = s->w;
+    p.textureHeight = s->h;
     SDL_FreeSurface(s);
     if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
   } else {

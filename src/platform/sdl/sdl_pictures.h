@@ -19,7 +19,8 @@ class SdlPictures {
 
   struct Picture {
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;          // the picture's own size
+    int textureWidth = 0, textureHeight = 0;  // what it was rasterised at
   };
   // Null texture when the picture cannot be found or read.
   const Picture& Get(std::string_view resourcePath);

@@ -5,6 +5,7 @@
 
 #include "platform/demo/demo_ui_scene.h"
 #include "platform/files.h"
+#include "platform/image.h"
 #include "platform/label.h"
 #include "platform/presentation.h"
 #include "platform/screen.h"
@@ -116,6 +117,36 @@ TEST_F(SdlBackendTest, ResolutionRequestsReachTheWindow) {
   SDL_GetWindowSize(backend->window(), &w, &h);
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 450);
+}
+
+// The pixel of the last screenshot at (x, y) of the window, as 0xRRGGBB.
+Uint32 PixelAt(const fs::path& png, int x, int y) {
+  SDL_Surface* shot = IMG_Load(png.string().c_str());
+  SDL_Surface* rgb = shot ? SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+  Uint32 p = rgb ? static_cast<const Uint32*>(rgb->pixels)[y * (rgb->pitch / 4) + x] & 0xFFFFFF : 0;
+  if (rgb) SDL_FreeSurface(rgb);
+  if (shot) SDL_FreeSurface(shot);
+  return p;
+}
+
+TEST_F(SdlBackendTest, AWholeDrawingFillsItsRectInTheLetterboxedWindow) {
+  test::TempFolder dir;
+  const fs::path previous = Paths::ResourcesFolder();
+  Paths::SetResourcesFolder(dir.path());
+  // Red on the left, blue on the right.
+  ASSERT_TRUE(Files::WriteAtomic(dir / "halves.svg", std::string_view(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"><rect width="15" height="20" fill="#ff0000"/>)"
+      R"(<rect x="15" width="15" height="20" fill="#0000ff"/></svg>)")));
+  GameObject* o = engine->CreateObject("picture");
+  auto* image = o->AddComponent<Image>("halves");
+  image->rect = {0, 0, 960, 600};  // a third of that in the 640 x 400 window (bars above and below)
+  backend->RequestScreenshot(dir / "shot.png");
+  engine->Step();
+  Paths::SetResourcesFolder(previous);
+  // The window is 640 x 400: the design area is 640 x 360, 20 px down.
+  EXPECT_EQ(PixelAt(dir / "shot.png", 20, 120), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dir / "shot.png", 300, 120), 0x0000FFu);
+  EXPECT_EQ(PixelAt(dir / "shot.png", 20, 5), 0x000000u);  // the bar
 }
 
 TEST_F(SdlBackendTest, PicturesLoadFromPngAndSvgAndMissingOnesDrawNothing) {
