@@ -221,6 +221,25 @@ TEST_F(ScrollTest, AFlingGlidesOnAndSettlesInsideTheEnds) {
   EXPECT_LE(view->offset().y, 0.0f);
 }
 
+TEST_F(ScrollTest, TheFocusMovingDownTheListScrollsItsRowIntoView) {
+  std::vector<Button*> rows{row};
+  for (int i = 1; i < 10; ++i) rows.push_back(s.Put<Button>({0, i * 100.0f, 400, 60}, content));
+  s.ui().SetSelected(rows[0]);
+  for (int i = 0; i < 5; ++i) s.Press("DownArrow");
+  ASSERT_EQ(s.ui().selected(), rows[5]);  // 500..560 in the content
+  EXPECT_FLOAT_EQ(view->offset().y, -(560.0f - 300.0f));  // its bottom at the view's bottom
+  for (int i = 0; i < 5; ++i) s.Press("UpArrow");
+  EXPECT_EQ(s.ui().selected(), rows[0]);
+  EXPECT_FLOAT_EQ(view->offset().y, 0.0f);
+  // A click on a row half out of sight keeps the list still, and the click.
+  int clicksOn3 = 0;
+  rows[3]->onClick.Add([&] { ++clicksOn3; });
+  view->SetVerticalNormalizedPosition(1.0f - 30.0f / 700.0f);  // row 3 at 370..430, the view ends at 400
+  s.Click({300, 380});
+  EXPECT_EQ(clicksOn3, 1);
+  EXPECT_NEAR(view->offset().y, -30.0f, 1e-3);
+}
+
 TEST_F(ScrollTest, RowsOutsideTheViewAreClippedAndCannotBeClicked) {
   s.Click({300, 130});
   EXPECT_EQ(clicks, 1);

@@ -50,6 +50,20 @@ void ScrollView::SetVerticalNormalizedPosition(float t) {
   Place();
 }
 
+void ScrollView::ScrollIntoView(const Rect& r) {
+  const Rect view = ScreenRect();
+  const Vec2 min = MinOffset();
+  auto axis = [](float lo, float size, float viewLo, float viewSize) {
+    if (lo < viewLo) return viewLo - lo;                                       // above / left of the view
+    if (lo + size > viewLo + viewSize) return viewLo + viewSize - (lo + size);  // below / right
+    return 0.0f;
+  };
+  if (horizontal) offset_.x = Clamp(offset_.x + axis(r.x, r.w, view.x, view.w), min.x, 0);
+  if (vertical) offset_.y = Clamp(offset_.y + axis(r.y, r.h, view.y, view.h), min.y, 0);
+  velocity_ = {};
+  Place();
+}
+
 void ScrollView::Place() {
   if (content) content->transform().localPosition = {rect.x + offset_.x, rect.y + offset_.y, 0};
 }

@@ -36,6 +36,9 @@ class ScrollView : public Widget {
   void SetVerticalNormalizedPosition(float t);
   // The range offsets may take (their minimum; the maximum is 0).
   Vec2 MinOffset() const;
+  // Scrolls the least distance that shows `r` (screen pixels) whole, as far as
+  // the content allows; the focus moving to a row of the list does this.
+  void ScrollIntoView(const Rect& r);
 
   bool WantsDrag() const override { return true; }
   bool clipsChildren() const override { return true; }

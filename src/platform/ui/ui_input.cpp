@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/dropdown.h"
+#include "platform/ui/scroll_view.h"
 
 namespace bb::platform {
 namespace {
@@ -48,6 +49,15 @@ void UiInput::SetSelected(Widget* widget) {
   selected_ = widget;
   if (old) old->OnDeselect();
   if (widget) widget->OnSelect();
+}
+
+void UiInput::FocusByKeys(Widget* widget) {
+  SetSelected(widget);
+  if (!widget) return;
+  // Keys and pads can reach a list row out of sight: bring it into view. (Not
+  // for the pointer: a row moving under it would lose its click.)
+  for (GameObject* o = widget->gameObject().parent(); o; o = o->parent())
+    if (auto* view = o->GetComponent<ScrollView>()) view->ScrollIntoView(widget->ScreenRect());
 }
 
 void UiInput::Forget(const Widget* widget) {
@@ -215,11 +225,11 @@ void UiInput::Move(MoveDirection direction) {
       });
       first = top == all.end() ? nullptr : *top;
     }
-    SetSelected(first);
+    FocusByKeys(first);
     return;
   }
   if (selected_->OnMove(direction)) return;
-  if (Widget* next = FindNeighbour(*selected_, direction)) SetSelected(next);
+  if (Widget* next = FindNeighbour(*selected_, direction)) FocusByKeys(next);
 }
 
 void UiInput::Navigate(const Input& input) {
@@ -251,7 +261,7 @@ void UiInput::Navigate(const Input& input) {
       if (it == all.end()) it = back ? all.end() - 1 : all.begin();
       else if (back) it = it == all.begin() ? all.end() - 1 : it - 1;
       else it = (it + 1 == all.end()) ? all.begin() : it + 1;
-      SetSelected(*it);
+      FocusByKeys(*it);
     }
   }
   Widget* target = openDropdown_ ? openDropdown_ : selected_;

@@ -57,6 +57,7 @@ class UiInput {
   void PointerMove(int id, Vec2 position);
   void PointerUp(int id, Vec2 position);
   void Navigate(const Input& input);
+  void FocusByKeys(Widget* widget);
   void Move(MoveDirection direction);
   std::vector<Widget*> UsableWidgets() const;
 
