@@ -64,6 +64,24 @@ TEST_F(SdlBackendTest, TheDemoDrawsAndTheScreenshotHasTheWindowsSizeAndContent) 
   EXPECT_EQ(Files::ListFiles(dir.path()).size(), 1u);  // no temporary left behind
 }
 
+TEST_F(SdlBackendTest, F12SavesAScreenshotInTheDataFolderAndReachesTheGameToo) {
+  test::TempFolder dir;
+  const fs::path previous = Paths::DataFolder();
+  Paths::SetDataFolder(dir.path());
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_F12;
+  SDL_PushEvent(&e);
+  engine->Step();  // polled and drawn: the picture is taken at the end of this frame
+  engine->Step();
+  Paths::SetDataFolder(previous);
+  const auto files = Files::ListFiles(dir.path(), ".png");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string().rfind("screenshot-", 0), 0u);
+  EXPECT_EQ(backend->lastScreenshot(), files[0]);
+  EXPECT_TRUE(engine->input().GetKey("F12"));
+}
+
 TEST_F(SdlBackendTest, AnUnchangedLabelIsRasterisedOnce) {
   GameObject* o = engine->CreateObject("label");
   auto* label = o->AddComponent<Label>("Счёт: 100 — 你好", 40);
