@@ -104,6 +104,27 @@ TEST(Button, ClicksOnlyWhenPressedAndReleasedOverItWhileUsable) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(Button, AWidgetDestroyedWhilePressedOrOpenIsForgotten) {
+  UiScene s;
+  auto* button = s.Put<Button>({100, 100, 200, 60});
+  auto* dd = s.Put<Dropdown>({400, 100, 200, 60});
+  dd->AddOptions({"a", "b"});
+  s.input().QueueMouseButton(0, true, {150, 130});
+  s.Step();
+  ASSERT_TRUE(button->pressed());
+  s.engine.Destroy(&button->gameObject());
+  s.Step();
+  s.input().QueueMouseButton(0, false, {150, 130});  // released over where it was
+  s.Step();
+  EXPECT_EQ(s.ui().selected(), nullptr);
+  s.Click({500, 130});
+  ASSERT_EQ(s.ui().openDropdown(), dd);
+  s.engine.Destroy(&dd->gameObject());
+  s.Step();
+  EXPECT_EQ(s.ui().openDropdown(), nullptr);
+  s.Press("Return");  // nothing left to use; nothing breaks
+}
+
 TEST(Dropdown, ChoosingWithThePointerAndWithKeys) {
   UiScene s;
   auto* dd = s.Put<Dropdown>({100, 100, 300, 50});
