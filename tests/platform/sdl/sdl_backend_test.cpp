@@ -82,6 +82,24 @@ TEST_F(SdlBackendTest, F12SavesAScreenshotInTheDataFolderAndReachesTheGameToo) {
   EXPECT_TRUE(engine->input().GetKey("F12"));
 }
 
+TEST_F(SdlBackendTest, TextWrapsAtTheBoxWidthAndTheOutlineSurroundsIt) {
+  SdlText text(backend->renderer());
+  TextStyle style;
+  style.fontSize = 30;
+  const std::string words = "Привет, боец! Ready to fight to the beat? 准备好了吗";
+  const auto line = text.Get(words, style, {1, 1, 1, 1}, 0, 1);
+  const auto wrapped = text.Get(words, style, {1, 1, 1, 1}, 300, 1);
+  ASSERT_TRUE(line.texture && wrapped.texture);
+  EXPECT_GT(line.width, 300);
+  EXPECT_LE(wrapped.width, 300);
+  EXPECT_GE(wrapped.height, 3 * line.height - 2);  // three lines at least
+  style.outlineWidth = 3;
+  const auto outlined = text.Get(words, style, {1, 1, 1, 1}, 0, 1);
+  EXPECT_EQ(outlined.width, line.width + 6);
+  EXPECT_EQ(outlined.height, line.height + 6);
+  EXPECT_EQ(text.rasterised(), 3);
+}
+
 TEST_F(SdlBackendTest, AnUnchangedLabelIsRasterisedOnce) {
   GameObject* o = engine->CreateObject("label");
   auto* label = o->AddComponent<Label>("Счёт: 100 — 你好", 40);
