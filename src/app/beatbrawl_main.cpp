@@ -1,12 +1,76 @@
 // The game.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/demo/demo_ui_scene.h"
+#include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/log.h"
+#include "platform/presentation.h"
+#include "platform/sdl/sdl_backend.h"
 #include "shell/command_line.h"
+
+namespace {
+
+using namespace bb::platform;
+
+constexpr const char* kNoDisplay =
+    "beatbrawl: %s.\n"
+    "The game needs a display. Without one, run it headless (no window, no sound card):\n"
+    "  beatbrawl --headless ...\n"
+    "or give it a virtual display:\n"
+    "  xvfb-run -a beatbrawl --demo-ui\n";
+
+// The presentation demo. With --screenshot it saves one picture of the scene
+// after two seconds (as F12 does) and quits; with --headless it runs three
+// seconds without a window.
+int RunDemoUi(const bb::CommandLine& options) {
+  const bool screenshot = options.Has("--screenshot");
+  if (options.headless) {
+    Engine engine(std::make_unique<HeadlessBackend>(1.0 / 60.0));
+    Presentation presentation(engine);
+    RegisterDemoUiScene(engine);
+    engine.LoadScene(kDemoUiScene);
+    engine.StepFrames(180);
+    std::printf("demo ran %lld frames headless; the last frame held %zu draw items\n",
+                static_cast<long long>(engine.frameCount), presentation.drawList().items.size());
+    return 0;
+  }
+  std::string error;
+  auto backend = sdl::SdlBackend::Create({}, &error);
+  if (!backend) {
+    std::fprintf(stderr, kNoDisplay, error.c_str());
+    return 1;
+  }
+  sdl::SdlBackend* window = backend.get();
+  Engine engine(std::move(backend));
+  engine.targetFrameRate = 60;
+  Presentation presentation(engine);
+  RegisterDemoUiScene(engine);
+  engine.LoadScene(kDemoUiScene);
+  bool asked = false;
+  int status = 0;
+  if (screenshot) {
+    engine.beforeRender.Add([&](Engine& e) {
+      if (!asked && e.unscaledTime >= 2.0) {
+        window->RequestScreenshot();
+        asked = true;
+      } else if (asked) {
+        if (!window->lastScreenshot()) status = 1;
+        e.Quit();
+      }
+    });
+  }
+  Log::Info("Presentation demo: " + window->rendererName() + " renderer");
+  engine.Run();
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +86,11 @@ int main(int argc, char** argv) {
   }
   bb::platform::Paths::Init(argv[0], options->data);
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
+  if (options->Has("--demo-ui")) {
+    const int status = RunDemoUi(*options);
+    bb::platform::sdl::ShutDownSdl();
+    return status;
+  }
   std::fputs(bb::CommandLine::Usage().c_str(), stdout);
   return 0;
 }

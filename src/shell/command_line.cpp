@@ -81,6 +81,8 @@ std::string CommandLine::Usage() {
          "  --results FILE.json       write the run's numbers when it ends\n"
          "  --data DIR                keep settings, replays and caches in DIR\n"
          "  --seed N                  repeat a run exactly\n"
+         "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
+         "  --screenshot              with --demo-ui: save a screenshot after two seconds and quit\n"
          "  --help                    show this text\n";
 }
 
