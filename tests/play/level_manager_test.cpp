@@ -15,6 +15,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/image.h"
 #include "platform/log.h"
+#include "platform/presentation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "play/level_manager.h"
@@ -83,6 +84,20 @@ class SceneFlow : public ::testing::Test {
   void TearDown() override { gate.store(1000); }
 
   LevelManager& manager() { return *LevelManager::Instance; }
+  // A screen-space button at the top left, as the menus have them.
+  platform::Button* PutButton(const char* name) {
+    GameObject* object = engine.CreateObject(name);
+    auto* button = object->AddComponent<platform::Button>();
+    button->rect = {0, 0, 200, 80};
+    return button;
+  }
+  // A press and release over the button: the click happens during a frame.
+  void Click() {
+    engine.input().QueueMouseButton(0, true, {100, 40});
+    engine.Step();
+    engine.input().QueueMouseButton(0, false, {100, 40});
+    engine.Step();
+  }
   // Steps until the background load has put the play scene in place.
   void FinishLoading() {
     gate.store(1000);
@@ -96,6 +111,7 @@ class SceneFlow : public ::testing::Test {
   std::shared_ptr<AudioClip> musicClip = SilentClip("menu music", 10);
   std::shared_ptr<AudioClip> clickClip = SilentClip("click", 1);
   Engine engine{std::make_unique<platform::HeadlessBackend>()};
+  platform::Presentation presentation{engine};
   std::atomic<int> gate{0};
   int menuBuilds = 0;
   float timeScaleAtMenuBuild = -1;
@@ -255,15 +271,22 @@ TEST_F(SceneFlow, RunEndsOnTheMenuOfItsMode) {
 TEST_F(SceneFlow, MenuButtonRestartsTimeBeforeTheMenuLoads) {
   engine.LoadScene(scenes::kMetaGame);
   engine.Step();
-  GameObject* object = engine.CreateObject("menu button");
-  auto* button = object->AddComponent<platform::Button>();
-  object->AddComponent<MenuButton>();
+  PutButton("menu button")->gameObject().AddComponent<MenuButton>();
   engine.timeScale = 0;  // a paused run
-  button->onClick.Invoke();
-  engine.Step();
+  Click();
+  EXPECT_EQ(engine.activeScene(), scenes::kLevelSelection);
+  EXPECT_EQ(engine.timeScale, 1.0f);
+
+  // Outside a frame the menu is built at once: time must already run then.
+  engine.LoadScene(scenes::kMetaGame);
+  GameObject* kept = engine.CreateObject("kept menu button");
+  engine.DontDestroyOnLoad(kept);
+  auto* button = kept->AddComponent<MenuButton>();
+  engine.timeScale = 0;
+  timeScaleAtMenuBuild = -1;
+  button->LoadMenu();
   EXPECT_EQ(engine.activeScene(), scenes::kLevelSelection);
   EXPECT_EQ(timeScaleAtMenuBuild, 1.0f);
-  EXPECT_EQ(engine.timeScale, 1.0f);
 }
 
 TEST_F(SceneFlow, SceneButtonsClickAndMarkTheCustomEntry) {
@@ -271,36 +294,33 @@ TEST_F(SceneFlow, SceneButtonsClickAndMarkTheCustomEntry) {
     SCOPED_TRACE(custom);
     engine.LoadScene(scenes::kLevelSelection);
     engine.Step();
-    GameObject* object = engine.CreateObject("scene button");
-    auto* button = object->AddComponent<platform::Button>();
-    auto* sceneButton = object->AddComponent<SceneButton>();
-    sceneButton->sceneName = custom ? scenes::kMetaGameCustom : scenes::kMetaGame;
+    auto* sceneButton = PutButton("scene button")->gameObject().AddComponent<SceneButton>();
+    const std::string target = custom ? scenes::kMetaGameCustom : scenes::kMetaGame;
+    sceneButton->sceneName = target;
     sceneButton->custom = custom;
     manager().customMenuEntered = !custom;
     AudioSource* click = MenuAudio::Instance->click;
     LogCapture log;
-    button->onClick.Invoke();
+    Click();
     EXPECT_TRUE(click->isPlaying());
     EXPECT_EQ(manager().customMenuEntered, custom);
-    EXPECT_TRUE(log.Contains(std::string("Loading scene: ") + sceneButton->sceneName));
-    engine.Step();
-    EXPECT_EQ(engine.activeScene(), custom ? scenes::kMetaGameCustom : scenes::kMetaGame);
+    EXPECT_TRUE(log.Contains("Loading scene: " + target));
+    EXPECT_EQ(engine.activeScene(), target);
   }
 }
 
 TEST_F(SceneFlow, TutorialButtonHandsOverItsSongAndPicture) {
-  GameObject* object = engine.CreateObject("tutorial button");
-  auto* button = object->AddComponent<platform::Button>();
-  auto* tutorial = object->AddComponent<TutorialButton>();
+  auto* tutorial = PutButton("tutorial button")->gameObject().AddComponent<TutorialButton>();
   tutorial->clip = SilentClip("tutorial", 3);
   tutorial->bpm = 125;
   tutorial->picture = std::make_shared<platform::PngImage>(platform::PngImage::Blank(4, 2));
-  button->onClick.Invoke();
-  EXPECT_EQ(manager().currentTrack.clip, tutorial->clip);
-  EXPECT_FLOAT_EQ(manager().currentTrack.bpm, 125);
-  EXPECT_EQ(manager().currentTrack.waveform, tutorial->picture);
-  engine.Step();
+  const auto clip = tutorial->clip;
+  const auto picture = tutorial->picture;
+  Click();
   EXPECT_EQ(engine.activeScene(), scenes::kTutorialSceneNew);
+  EXPECT_EQ(manager().currentTrack.clip, clip);
+  EXPECT_FLOAT_EQ(manager().currentTrack.bpm, 125);
+  EXPECT_EQ(manager().currentTrack.waveform, picture);
 }
 
 TEST_F(SceneFlow, MenuMusicPausesAndResumesAndTheClickStartsOver) {
