@@ -1,0 +1,26 @@
+#pragma once
+// The last stage of every render: DC removal, loudness normalisation and a
+// look-ahead soft limiter that keeps every sample below the ceiling.
+
+#include <vector>
+
+namespace bb::synth {
+
+struct MasterSettings {
+  double ceiling = 0.9660509;   // -0.3 dBFS
+  double targetRms = 0.2512;    // -12 dBFS for the louder blocks of a song
+  bool normalizeByPeak = false; // short sounds: scale the peak to peakLevel instead
+  double peakLevel = 0.891;     // -1 dBFS
+  bool loop = false;
+};
+
+class MasterBus {
+ public:
+  // Processes interleaved stereo in place.
+  static void Process(std::vector<float>& stereo, const MasterSettings& settings);
+
+  static void RemoveDc(std::vector<float>& stereo);
+  static void Limit(std::vector<float>& stereo, double ceiling);
+};
+
+}  // namespace bb::synth

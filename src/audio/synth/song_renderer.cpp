@@ -1,0 +1,139 @@
+#include "audio/synth/song_renderer.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "audio/synth/master_bus.h"
+#include "audio/synth/noise_source.h"
+#include "audio/synth/sequencer.h"
+#include "audio/synth/synth_math.h"
+#include "audio/synth/voice_renderer.h"
+
+namespace bb::synth {
+namespace {
+
+// Songs repeat their notes: each distinct note is rendered once and mixed in
+// wherever it plays.
+class NoteCache {
+ public:
+  explicit NoteCache(const Song& song) : song_(song) {}
+
+  const std::vector<float>& Get(const NoteEvent& e) {
+    const Instrument& instrument = song_.instruments[static_cast<std::size_t>(e.instrument)];
+    // One-shots sound the same whatever the gate: leave it out of the key.
+    const bool gated = std::any_of(instrument.layers.begin(), instrument.layers.end(),
+                                   [](const VoiceLayer& l) { return l.sustain > 0.0 || l.swell; });
+    const Key key{e.instrument, e.midi, gated ? e.gate : 0, static_cast<int>(e.velocity * 1000.0f + 0.5f), e.variant};
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    NoteRequest note;
+    note.frequency = e.midi >= 0 ? SynthMath::NoteHz(e.midi) : 0.0;
+    note.gateSamples = e.gate;
+    note.velocity = e.velocity;
+    note.seed = MixSeed(MixSeed(song_.seed, static_cast<std::uint64_t>(e.instrument)), static_cast<std::uint64_t>(e.variant));
+    return cache_.emplace(key, VoiceRenderer::Render(instrument.layers, note)).first->second;
+  }
+
+ private:
+  using Key = std::tuple<int, int, std::int64_t, int, int>;
+  const Song& song_;
+  std::map<Key, std::vector<float>> cache_;
+};
+
+void MixInto(std::vector<float>& bus, const std::vector<float>& note, std::int64_t start, float left, float right,
+             bool wrap) {
+  const auto busFrames = static_cast<std::int64_t>(bus.size() / 2);
+  const auto noteFrames = static_cast<std::int64_t>(note.size() / 2);
+  if (busFrames == 0) return;
+  std::int64_t n = 0;
+  while (n < noteFrames) {
+    std::int64_t at = start + n;
+    if (at >= busFrames) {
+      if (!wrap) return;
+      at %= busFrames;
+    }
+    const std::int64_t run = std::min(noteFrames - n, busFrames - at);
+    float* out = bus.data() + 2 * at;
+    const float* in = note.data() + 2 * n;
+    for (std::int64_t i = 0; i < run; ++i) {
+      out[2 * i] += in[2 * i] * left;
+      out[2 * i + 1] += in[2 * i + 1] * right;
+    }
+    n += run;
+  }
+}
+
+// Ping-pong echo of three quarters of a beat with a darkening feedback path.
+void Echo(const std::vector<float>& send, std::vector<float>& dry, std::int64_t delayFrames, bool loop) {
+  if (delayFrames <= 0 || send.empty()) return;
+  const auto d = static_cast<std::size_t>(delayFrames);
+  std::vector<float> lineL(d, 0.0f), lineR(d, 0.0f);
+  std::size_t pos = 0;
+  float lpL = 0.0f, lpR = 0.0f;
+  const float feedback = 0.38f, wet = 0.55f, damp = 0.35f;
+  const std::size_t frames = send.size() / 2;
+  // A loop runs the echo once to fill the lines, so its start hears the end.
+  for (int pass = loop ? 0 : 1; pass < 2; ++pass) {
+    for (std::size_t f = 0; f < frames; ++f) {
+      const float outL = lineL[pos], outR = lineR[pos];
+      lpL += (outL - lpL) * (1.0f - damp);
+      lpR += (outR - lpR) * (1.0f - damp);
+      const float in = (send[2 * f] + send[2 * f + 1]) * 0.5f;
+      lineL[pos] = in + lpR * feedback;
+      lineR[pos] = lpL * feedback;
+      if (++pos == d) pos = 0;
+      if (pass == 1) {
+        dry[2 * f] += outL * wet;
+        dry[2 * f + 1] += outR * wet;
+      }
+    }
+  }
+}
+
+void FadeOut(std::vector<float>& stereo, std::size_t frames) {
+  const std::size_t total = stereo.size() / 2;
+  frames = std::min(frames, total);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float g = static_cast<float>(i) / static_cast<float>(frames);
+    const std::size_t f = total - 1 - i;
+    stereo[2 * f] *= g;
+    stereo[2 * f + 1] *= g;
+  }
+}
+
+}  // namespace
+
+PcmBuffer SongRenderer::Render(const Song& song, const RenderOptions& options) {
+  PcmBuffer out;
+  out.name = song.title;
+  const auto frames = static_cast<std::size_t>(song.LengthSamples());
+  out.samples.assign(2 * frames, 0.0f);
+  std::vector<float> send(2 * frames, 0.0f);
+  bool anySend = false;
+
+  NoteCache cache(song);
+  for (const NoteEvent& e : Sequencer::Schedule(song)) {
+    const Instrument& instrument = song.instruments[static_cast<std::size_t>(e.instrument)];
+    const std::vector<float>& note = cache.Get(e);
+    float left = 1.0f, right = 1.0f;
+    VoiceRenderer::PanGains(instrument.pan, left, right);
+    // Centre pan gives 0.707 on each side; scale it back to unity.
+    const float gain = static_cast<float>(instrument.gain) * song.patterns[static_cast<std::size_t>(e.pattern)].gain * 1.41421356f;
+    MixInto(out.samples, note, e.start, left * gain, right * gain, song.loop);
+    if (instrument.send > 0.0) {
+      const auto s = static_cast<float>(instrument.send);
+      MixInto(send, note, e.start, left * gain * s, right * gain * s, song.loop);
+      anySend = true;
+    }
+  }
+  if (anySend) Echo(send, out.samples, song.SampleAt(3, 4), song.loop);
+  if (!options.master) return out;
+  MasterSettings master;
+  master.loop = song.loop;
+  MasterBus::Process(out.samples, master);
+  if (!song.loop) FadeOut(out.samples, kSampleRate / 50);
+  return out;
+}
+
+}  // namespace bb::synth
