@@ -61,8 +61,13 @@ int RenderSong(const fs::path& script, fs::path out, bool sections) {
   if (sections) PrintSections(*parse.song);
   if (out.empty()) out = fs::path(script).replace_extension(".wav").filename();
   const auto start = std::chrono::steady_clock::now();
-  const PcmBuffer pcm = SongRenderer::Render(*parse.song);
+  MasterReport report;
+  RenderOptions options;
+  options.report = &report;
+  const PcmBuffer pcm = SongRenderer::Render(*parse.song, options);
   const double seconds = Since(start);
+  std::printf("master gain %+.1f dB, limiter at most -%.1f dB on %.1f%% of the frames\n", report.gainDb,
+              report.maxReductionDb, report.limitedShare * 100.0);
   std::string error;
   if (!WavFile::Write16(out, pcm, &error)) {
     std::fprintf(stderr, "%s: %s\n", out.string().c_str(), error.c_str());

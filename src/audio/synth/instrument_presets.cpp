@@ -55,6 +55,14 @@ Instrument Hat(double decay) {
   return i;
 }
 
+Instrument Crash() {
+  Instrument i;
+  i.layers = {Noise(FilterKind::HighPass, 5000.0, 0.6, 0.7, 0.5), Noise(FilterKind::BandPass, 8500.0, 1.5, 0.35, 0.35)};
+  i.pan = 0.25;
+  i.send = 0.15;
+  return i;
+}
+
 Instrument Clap() {
   Instrument i;
   for (double at : {0.0, 0.010, 0.021}) {
@@ -105,21 +113,16 @@ Instrument Pad() {
   Instrument i;
   i.pitched = true;
   i.octave = 4;
-  VoiceLayer saw = Tone(Wave::Saw, 0.0, 0.6, 0.3);
-  saw.unison = 3;
-  saw.detuneCents = 12.0;
-  saw.spread = 0.7;
+  VoiceLayer saw = Tone(Wave::Saw, 0.0, 0.6, 0.34);
+  saw.unison = 2;
+  saw.detuneCents = 10.0;
+  saw.spread = 0.8;
   saw.filter = FilterKind::LowPass;
   saw.cutoff = 1600.0;
   saw.attack = 0.25;
   saw.sustain = 0.8;
-  saw.release = 0.4;
-  VoiceLayer air = Tone(Wave::Triangle, 0.0, 0.6, 0.12);
-  air.ratio = 2.0;
-  air.attack = 0.3;
-  air.sustain = 0.8;
-  air.release = 0.4;
-  i.layers = {saw, air};
+  saw.release = 0.3;
+  i.layers = {saw};
   i.send = 0.2;
   return i;
 }
@@ -231,7 +234,7 @@ Instrument Click() {
 const std::map<std::string, std::function<Instrument()>>& Table() {
   static const std::map<std::string, std::function<Instrument()>> table = {
       {"kick", Kick},     {"snare", Snare},   {"hat", [] { return Hat(0.025); }},
-      {"openhat", [] { return Hat(0.15); }},  {"clap", Clap},     {"tom", Tom},
+      {"openhat", [] { return Hat(0.15); }},  {"clap", Clap},     {"crash", Crash},   {"tom", Tom},
       {"bass", Bass},     {"pad", Pad},       {"lead", Lead},     {"pluck", Pluck},
       {"stab", Stab},     {"riser", Riser},   {"impact", Impact}, {"whoosh", Whoosh},
       {"click", Click},

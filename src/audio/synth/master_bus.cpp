@@ -1,8 +1,8 @@
 #include "audio/synth/master_bus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <deque>
 
 #include "audio/synth/synth_math.h"
 
@@ -50,9 +50,9 @@ void MasterBus::RemoveDc(std::vector<float>& stereo) {
   }
 }
 
-void MasterBus::Limit(std::vector<float>& stereo, double ceiling) {
+std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ceiling) {
   const std::size_t frames = stereo.size() / 2;
-  if (frames == 0) return;
+  if (frames == 0) return {1.0, 0.0};
   // Gain each frame needs on its own.
   std::vector<float> need(frames);
   for (std::size_t f = 0; f < frames; ++f) {
@@ -63,21 +63,32 @@ void MasterBus::Limit(std::vector<float>& stereo, double ceiling) {
   // that over the window behind gives a smooth gain that is never above what
   // any frame needs (each frame lies inside every window the average spans).
   std::vector<float> held(frames);
-  std::deque<std::size_t> window;
+  // Only frames that need a reduction enter the window; an empty window means 1.
+  // A ring of frame numbers, increasing minima first; it never holds more than
+  // the look-ahead window.
+  constexpr std::size_t kRing = 256;
+  static_assert(kRing > kLookAhead + 1);
+  std::array<std::size_t, kRing> window{};
+  std::size_t head = 0, tail = 0;
   std::size_t next = 0;
   const float releaseK = static_cast<float>(SynthMath::DecayFactor(kReleaseSeconds));
   float released = 1.0f;
   for (std::size_t f = 0; f < frames; ++f) {
     const std::size_t last = std::min(frames - 1, f + kLookAhead);
     for (; next <= last; ++next) {
-      while (!window.empty() && need[window.back()] >= need[next]) window.pop_back();
-      window.push_back(next);
+      if (need[next] >= 1.0f) continue;
+      while (tail > head && need[window[(tail - 1) % kRing]] >= need[next]) --tail;
+      window[tail++ % kRing] = next;
     }
-    while (window.front() < f) window.pop_front();
-    released = std::min(need[window.front()], 1.0f - (1.0f - released) * releaseK);
+    while (tail > head && window[head % kRing] < f) ++head;
+    const float least = tail > head ? need[window[head % kRing]] : 1.0f;
+    released = 1.0f - (1.0f - released) * releaseK;
+    if (least < released) released = least;
     held[f] = released;
   }
   double sum = 0.0;
+  float lowest = 1.0f;
+  std::size_t touched = 0;
   for (std::size_t f = 0; f < frames; ++f) {
     sum += held[f];
     if (f > kLookAhead) sum -= held[f - kLookAhead - 1];
@@ -85,13 +96,16 @@ void MasterBus::Limit(std::vector<float>& stereo, double ceiling) {
     // Frames before the start count as 1 (no reduction yet): pad the average.
     const double gain = (sum + static_cast<double>(kLookAhead + 1) - count) / static_cast<double>(kLookAhead + 1);
     const auto g = static_cast<float>(std::min(gain, static_cast<double>(need[f])));
+    lowest = std::min(lowest, g);
+    if (g < 0.9999f) ++touched;
     const float c = static_cast<float>(ceiling);
     stereo[2 * f] = std::clamp(stereo[2 * f] * g, -c, c);
     stereo[2 * f + 1] = std::clamp(stereo[2 * f + 1] * g, -c, c);
   }
+  return {lowest, static_cast<double>(touched) / static_cast<double>(frames)};
 }
 
-void MasterBus::Process(std::vector<float>& stereo, const MasterSettings& settings) {
+MasterReport MasterBus::Process(std::vector<float>& stereo, const MasterSettings& settings) {
   RemoveDc(stereo);
   double gain = 1.0;
   if (settings.normalizeByPeak) {
@@ -103,7 +117,12 @@ void MasterBus::Process(std::vector<float>& stereo, const MasterSettings& settin
   }
   const auto g = static_cast<float>(gain);
   for (float& s : stereo) s *= g;
-  Limit(stereo, settings.ceiling);
+  const auto [lowest, share] = Limit(stereo, settings.ceiling);
+  MasterReport report;
+  report.gainDb = gain > 0.0 ? 20.0 * std::log10(gain) : -200.0;
+  report.maxReductionDb = lowest > 0.0 ? -20.0 * std::log10(lowest) : 200.0;
+  report.limitedShare = share;
+  return report;
 }
 
 }  // namespace bb::synth

@@ -2,6 +2,7 @@
 // The last stage of every render: DC removal, loudness normalisation and a
 // look-ahead soft limiter that keeps every sample below the ceiling.
 
+#include <utility>
 #include <vector>
 
 namespace bb::synth {
@@ -14,13 +15,21 @@ struct MasterSettings {
   bool loop = false;
 };
 
+// What the master stage did, for the render tool's report.
+struct MasterReport {
+  double gainDb = 0.0;          // normalisation gain
+  double maxReductionDb = 0.0;  // deepest gain reduction of the limiter
+  double limitedShare = 0.0;    // share of frames the limiter touched
+};
+
 class MasterBus {
  public:
   // Processes interleaved stereo in place.
-  static void Process(std::vector<float>& stereo, const MasterSettings& settings);
+  static MasterReport Process(std::vector<float>& stereo, const MasterSettings& settings);
 
   static void RemoveDc(std::vector<float>& stereo);
-  static void Limit(std::vector<float>& stereo, double ceiling);
+  // Returns the smallest gain applied and the share of frames below unity gain.
+  static std::pair<double, double> Limit(std::vector<float>& stereo, double ceiling);
 };
 
 }  // namespace bb::synth

@@ -1,5 +1,7 @@
 #include "audio/synth/sequencer.h"
 
+#include <algorithm>
+
 namespace bb::synth {
 namespace {
 
@@ -20,9 +22,9 @@ std::vector<NoteEvent> Sequencer::Schedule(const Song& song) {
       const Pattern& pattern = song.patterns[use.pattern];
       const Instrument& instrument = song.instruments[pattern.instrument];
       const std::int64_t steps = static_cast<std::int64_t>(pattern.stepsPerBar);
-      const std::int64_t total = steps * section.bars;
       const std::int64_t first = steps * use.fromBar;
       const auto length = static_cast<std::int64_t>(pattern.steps.size());
+      const std::int64_t total = pattern.once ? std::min(steps * section.bars, first + length) : steps * section.bars;
       const auto stepChar = [&](std::int64_t i) { return pattern.steps[static_cast<std::size_t>((i - first) % length)]; };
       // Beat of step i as a fraction: startBeat + i x beatsPerBar / steps.
       const auto sampleOf = [&](std::int64_t i) {
@@ -52,17 +54,15 @@ std::vector<NoteEvent> Sequencer::Schedule(const Song& song) {
         }
         if (c == 'c' && chord) {
           const int root = MusicTheory::InOctave(chord->root, octave);
-          for (int interval : chord->intervals) {
-            event.midi = root + interval;
-            events.push_back(event);
-          }
+          for (int interval : chord->intervals) event.midi.push_back(root + interval);
+          events.push_back(event);
           continue;
         }
         const int degree = c == 'c' ? 1 : c - '0';
         if (pattern.keyRelative || !chord) {
-          event.midi = MusicTheory::KeyDegree(song.key, MusicTheory::InOctave(song.key.tonic, octave), degree);
+          event.midi = {MusicTheory::KeyDegree(song.key, MusicTheory::InOctave(song.key.tonic, octave), degree)};
         } else {
-          event.midi = MusicTheory::ChordDegree(song.key, *chord, MusicTheory::InOctave(chord->root, octave), degree);
+          event.midi = {MusicTheory::ChordDegree(song.key, *chord, MusicTheory::InOctave(chord->root, octave), degree)};
         }
         events.push_back(event);
       }

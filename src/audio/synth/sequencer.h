@@ -14,7 +14,7 @@ struct NoteEvent {
   int pattern = 0;
   std::int64_t start = 0;  // sample frame of the onset
   std::int64_t gate = 0;   // samples the note is held
-  int midi = -1;           // -1 for drums and effects
+  std::vector<int> midi;   // MIDI notes sounding together; empty for drums and effects
   float velocity = 1.0f;
   int variant = 0;         // noise variation of a repeated hit
 };

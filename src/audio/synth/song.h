@@ -23,6 +23,7 @@ struct Pattern {
   bool keyRelative = false;  // degrees of the key instead of the chord
   int octaveShift = 0;
   float gain = 1.0f;
+  bool once = false;         // plays one pass instead of repeating
   std::string steps;         // one character per step, spaces removed
 };
 

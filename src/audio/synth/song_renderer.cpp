@@ -28,22 +28,54 @@ class NoteCache {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
     NoteRequest note;
-    note.frequency = e.midi >= 0 ? SynthMath::NoteHz(e.midi) : 0.0;
     note.gateSamples = e.gate;
     note.velocity = e.velocity;
     note.seed = MixSeed(MixSeed(song_.seed, static_cast<std::uint64_t>(e.instrument)), static_cast<std::uint64_t>(e.variant));
-    return cache_.emplace(key, VoiceRenderer::Render(instrument.layers, note)).first->second;
+    if (e.midi.empty()) return cache_.emplace(key, VoiceRenderer::Render(instrument.layers, note)).first->second;
+    // A chord is cached whole, so it is mixed in as one buffer.
+    std::vector<float> sum;
+    for (int midi : e.midi) {
+      note.frequency = SynthMath::NoteHz(midi);
+      note.seed = MixSeed(note.seed, static_cast<std::uint64_t>(midi));
+      const std::vector<float> one = VoiceRenderer::Render(instrument.layers, note);
+      if (sum.size() < one.size()) sum.resize(one.size(), 0.0f);
+      for (std::size_t i = 0; i < one.size(); ++i) sum[i] += one[i];
+    }
+    return cache_.emplace(key, std::move(sum)).first->second;
   }
 
  private:
-  using Key = std::tuple<int, int, std::int64_t, int, int>;
+  using Key = std::tuple<int, std::vector<int>, std::int64_t, int, int>;
   const Song& song_;
   std::map<Key, std::vector<float>> cache_;
 };
 
-void MixInto(std::vector<float>& bus, const std::vector<float>& note, std::int64_t start, float left, float right,
-             bool wrap) {
-  const auto busFrames = static_cast<std::int64_t>(bus.size() / 2);
+// out[i] += in[i] x gains of its channel, for `frames` stereo frames. Written
+// four frames at a time so the compiler turns it into vector instructions.
+void AddScaled(float* __restrict out, const float* __restrict in, std::int64_t frames, float left, float right) {
+  std::int64_t i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    float* o = out + 2 * i;
+    const float* s = in + 2 * i;
+    o[0] += s[0] * left;
+    o[1] += s[1] * right;
+    o[2] += s[2] * left;
+    o[3] += s[3] * right;
+    o[4] += s[4] * left;
+    o[5] += s[5] * right;
+    o[6] += s[6] * left;
+    o[7] += s[7] * right;
+  }
+  for (; i < frames; ++i) {
+    out[2 * i] += in[2 * i] * left;
+    out[2 * i + 1] += in[2 * i + 1] * right;
+  }
+}
+
+// Adds a note to the dry bus and, scaled by `send`, to the echo bus.
+void MixInto(std::vector<float>& dry, std::vector<float>& echo, const std::vector<float>& note, std::int64_t start,
+             float left, float right, float send, bool wrap) {
+  const auto busFrames = static_cast<std::int64_t>(dry.size() / 2);
   const auto noteFrames = static_cast<std::int64_t>(note.size() / 2);
   if (busFrames == 0) return;
   std::int64_t n = 0;
@@ -54,12 +86,8 @@ void MixInto(std::vector<float>& bus, const std::vector<float>& note, std::int64
       at %= busFrames;
     }
     const std::int64_t run = std::min(noteFrames - n, busFrames - at);
-    float* out = bus.data() + 2 * at;
-    const float* in = note.data() + 2 * n;
-    for (std::int64_t i = 0; i < run; ++i) {
-      out[2 * i] += in[2 * i] * left;
-      out[2 * i + 1] += in[2 * i + 1] * right;
-    }
+    AddScaled(dry.data() + 2 * at, note.data() + 2 * n, run, left, right);
+    if (send > 0.0f) AddScaled(echo.data() + 2 * at, note.data() + 2 * n, run, left * send, right * send);
     n += run;
   }
 }
@@ -120,18 +148,15 @@ PcmBuffer SongRenderer::Render(const Song& song, const RenderOptions& options) {
     VoiceRenderer::PanGains(instrument.pan, left, right);
     // Centre pan gives 0.707 on each side; scale it back to unity.
     const float gain = static_cast<float>(instrument.gain) * song.patterns[static_cast<std::size_t>(e.pattern)].gain * 1.41421356f;
-    MixInto(out.samples, note, e.start, left * gain, right * gain, song.loop);
-    if (instrument.send > 0.0) {
-      const auto s = static_cast<float>(instrument.send);
-      MixInto(send, note, e.start, left * gain * s, right * gain * s, song.loop);
-      anySend = true;
-    }
+    MixInto(out.samples, send, note, e.start, left * gain, right * gain, static_cast<float>(instrument.send), song.loop);
+    anySend = anySend || instrument.send > 0.0;
   }
   if (anySend) Echo(send, out.samples, song.SampleAt(3, 4), song.loop);
   if (!options.master) return out;
   MasterSettings master;
   master.loop = song.loop;
-  MasterBus::Process(out.samples, master);
+  const MasterReport report = MasterBus::Process(out.samples, master);
+  if (options.report) *options.report = report;
   if (!song.loop) FadeOut(out.samples, kSampleRate / 50);
   return out;
 }

@@ -3,6 +3,7 @@
 // instruments, an echo for the instruments that send to it, then the master bus.
 // The result depends on the script alone: the same bytes on every run.
 
+#include "audio/synth/master_bus.h"
 #include "audio/synth/pcm_buffer.h"
 #include "audio/synth/song.h"
 
@@ -10,6 +11,7 @@ namespace bb::synth {
 
 struct RenderOptions {
   bool master = true;  // off: the raw mix, for measuring the grid
+  MasterReport* report = nullptr;  // filled when given
 };
 
 class SongRenderer {

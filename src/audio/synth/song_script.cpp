@@ -205,6 +205,9 @@ class SongBuilder {
         const auto v = reader_.Integer(line.number, value, "octave");
         if (v && (*v < -4 || *v > 4)) reader_.Error(line.number, "octave shift must lie between -4 and 4");
         else if (v) pattern.octaveShift = *v;
+      } else if (key == "once") {
+        if (value != "yes" && value != "no") reader_.Error(line.number, "once must be yes or no");
+        pattern.once = value == "yes";
       } else if (key == "gain") {
         const auto v = reader_.Number(line.number, value, "gain");
         if (v && (*v < 0 || *v > 4)) reader_.Error(line.number, "gain must lie between 0 and 4");

@@ -14,6 +14,8 @@
 //   chords main Am F C G*2        one chord per bar, *N repeats
 //   pattern kick4 kick x... x... x... x...           16 steps per bar
 //   pattern bassA bass steps=8 rel=chord 1.1.5.8.    degrees, - holds, c chord
+//   pattern boom impact steps=1 once=yes x           one pass, not repeated
+//   (pattern settings: steps=, rel=key|chord, octave=+-N, gain=, once=yes|no)
 //   section drop beat 64 bars 16 chords=main kick4 bassA rise@12
 //
 // Drum and effect steps: x accent, o normal, g ghost, 1-9 a level of 9, '.' rest,

@@ -125,6 +125,13 @@ void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note
   const float driveIn = static_cast<float>(1.0 + 3.0 * layer.drive);
   const float driveOut = layer.drive > 0.0 ? 1.0f / SynthMath::SoftClip(driveIn) : 1.0f;
 
+  // Room for the whole layer up front: the envelope ends by -60 dB after about
+  // seven time constants of its decay or release.
+  const double tail = 7.0 * (layer.sustain > 0.0 ? layer.release : layer.decay);
+  const std::int64_t bound =
+      std::min(limit, (layer.sustain > 0.0 ? std::max(gate, attack) : attack) + Samples(tail) + 64);
+  if (out.size() < static_cast<std::size_t>(2 * (offset + bound))) out.resize(static_cast<std::size_t>(2 * (offset + bound)), 0.0f);
+
   NoiseSource noise(MixSeed(note.seed, static_cast<std::uint64_t>(voice)));
   std::uint32_t phase = static_cast<std::uint32_t>(static_cast<std::int64_t>(layer.startPhase * 4294967296.0));
   if (voices > 1 && layer.wave != Wave::Sine) phase = noise.NextBits();
@@ -191,7 +198,7 @@ void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note
 
     const float v = s * level * amp;
     const auto index = static_cast<std::size_t>(2 * (offset + n));
-    if (out.size() < index + 2) out.resize(std::max(index + 2, out.size() + out.size() / 2 + 2 * kSampleRate / 4), 0.0f);
+    if (out.size() < index + 2) out.resize(index + 2 + kSampleRate / 4, 0.0f);
     out[index] += v * panL;
     out[index + 1] += v * panR;
   }

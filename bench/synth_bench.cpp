@@ -1,0 +1,46 @@
+// Rendering the game's songs: time to render each built-in song against the
+// song's own playing time (the anchor). The ratio must stay far below 1 so the
+// music can be made on first start without a wait.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "audio/synth/song_renderer.h"
+#include "audio/synth/song_script.h"
+#include "audio/synth/synth_content.h"
+#include "platform/log.h"
+
+namespace {
+
+using namespace bb::synth;
+
+const std::filesystem::path kResources = std::filesystem::path(BB_SOURCE_DIR) / "data";
+
+void BM_RenderSong(benchmark::State& state, const std::filesystem::path& script) {
+  const SongParse parse = SongScript::Load(script);
+  if (!parse.song) {
+    state.SkipWithError("script does not parse");
+    return;
+  }
+  for (auto _ : state) {
+    PcmBuffer pcm = SongRenderer::Render(*parse.song);
+    benchmark::DoNotOptimize(pcm.samples.data());
+  }
+  // Seconds of song made per second of rendering, and the render time as a
+  // share of the song's duration.
+  state.counters["song_s"] = parse.song->Seconds();
+  state.counters["realtime_x"] =
+      benchmark::Counter(parse.song->Seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+const int kRegistered = [] {
+  for (const auto& script : SynthContent::SongScripts(kResources)) {
+    benchmark::RegisterBenchmark(("BM_RenderSong/" + script.stem().string()).c_str(), BM_RenderSong, script)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  return 0;
+}();
+
+}  // namespace
