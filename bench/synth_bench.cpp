@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "audio/synth/instrument_presets.h"
 #include "audio/synth/song_renderer.h"
+#include "audio/synth/voice_renderer.h"
 #include "audio/synth/song_script.h"
 #include "audio/synth/synth_content.h"
 #include "platform/log.h"
@@ -42,5 +44,26 @@ const int kRegistered = [] {
   }
   return 0;
 }();
+
+}  // namespace
+
+namespace {
+
+// One held pad chord tone (two detuned saws through a low-pass), per second of
+// sound made: the inner loop of the synthesiser.
+void BM_PadNote(benchmark::State& state) {
+  const auto pad = bb::synth::InstrumentPresets::Make("pad");
+  bb::synth::NoteRequest note;
+  note.frequency = 220.0;
+  note.gateSamples = 44100 * 2;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    auto out = bb::synth::VoiceRenderer::Render(pad->layers, note);
+    seconds += static_cast<double>(out.size() / 2) / 44100.0;
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["sound_s_per_s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PadNote)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,9 +18,13 @@ double LoudBlockRms(const std::vector<float>& stereo) {
   std::vector<double> levels;
   for (std::size_t at = 0; at < frames; at += block) {
     const std::size_t end = std::min(frames, at + block);
-    double sum = 0.0;
-    for (std::size_t i = 2 * at; i < 2 * end; ++i) sum += static_cast<double>(stereo[i]) * stereo[i];
-    levels.push_back(sum / static_cast<double>(2 * (end - at)));
+    // Per-block sums in float (exact enough for 17640 frames), two chains.
+    float sumL = 0.0f, sumR = 0.0f;
+    for (std::size_t f = at; f < end; ++f) {
+      sumL += stereo[2 * f] * stereo[2 * f];
+      sumR += stereo[2 * f + 1] * stereo[2 * f + 1];
+    }
+    levels.push_back((static_cast<double>(sumL) + sumR) / static_cast<double>(2 * (end - at)));
   }
   if (levels.empty()) return 0.0;
   std::sort(levels.begin(), levels.end());
@@ -37,70 +41,68 @@ double Peak(const std::vector<float>& stereo) {
 }  // namespace
 
 void MasterBus::RemoveDc(std::vector<float>& stereo) {
-  // One-pole high-pass at about 7 Hz per channel.
+  // One-pole high-pass at about 7 Hz, both channels in one pass.
   const float r = 0.999f;
-  for (int ch = 0; ch < 2; ++ch) {
-    float x1 = 0.0f, y1 = 0.0f;
-    for (std::size_t i = static_cast<std::size_t>(ch); i < stereo.size(); i += 2) {
-      const float y = stereo[i] - x1 + r * y1;
-      x1 = stereo[i];
-      y1 = y;
-      stereo[i] = y;
-    }
+  float xl = 0.0f, yl = 0.0f, xr = 0.0f, yr = 0.0f;
+  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+    const float l = stereo[i] - xl + r * yl;
+    const float rt = stereo[i + 1] - xr + r * yr;
+    xl = stereo[i];
+    xr = stereo[i + 1];
+    yl = l;
+    yr = rt;
+    stereo[i] = l;
+    stereo[i + 1] = rt;
   }
 }
 
-std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ceiling) {
+std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ceiling, float preGain) {
   const std::size_t frames = stereo.size() / 2;
   if (frames == 0) return {1.0, 0.0};
-  // Gain each frame needs on its own.
-  std::vector<float> need(frames);
-  for (std::size_t f = 0; f < frames; ++f) {
-    const float peak = std::max(std::fabs(stereo[2 * f]), std::fabs(stereo[2 * f + 1]));
-    need[f] = peak > ceiling ? static_cast<float>(ceiling / peak) : 1.0f;
-  }
-  // Minimum over the coming look-ahead window, then a slow release; averaging
-  // that over the window behind gives a smooth gain that is never above what
-  // any frame needs (each frame lies inside every window the average spans).
-  std::vector<float> held(frames);
-  // Only frames that need a reduction enter the window; an empty window means 1.
-  // A ring of frame numbers, increasing minima first; it never holds more than
-  // the look-ahead window.
+  // One streaming pass. need(p): the gain frame p needs on its own. The gain of
+  // frame q is the minimum of need over q..q+L (the look-ahead), released
+  // slowly, then averaged over the L+1 frames before q: every frame in that
+  // average saw frame q inside its window, so the result never exceeds need(q).
   constexpr std::size_t kRing = 256;
   static_assert(kRing > kLookAhead + 1);
-  std::array<std::size_t, kRing> window{};
+  std::array<float, kRing> need{};
+  std::array<std::size_t, kRing> window{};  // frames, increasing need from head
+  std::array<float, kLookAhead + 1> held{};  // the last L+1 released gains
   std::size_t head = 0, tail = 0;
-  std::size_t next = 0;
   const float releaseK = static_cast<float>(SynthMath::DecayFactor(kReleaseSeconds));
+  const auto c = static_cast<float>(ceiling);
   float released = 1.0f;
-  for (std::size_t f = 0; f < frames; ++f) {
-    const std::size_t last = std::min(frames - 1, f + kLookAhead);
-    for (; next <= last; ++next) {
-      if (need[next] >= 1.0f) continue;
-      while (tail > head && need[window[(tail - 1) % kRing]] >= need[next]) --tail;
-      window[tail++ % kRing] = next;
-    }
-    while (tail > head && window[head % kRing] < f) ++head;
-    const float least = tail > head ? need[window[head % kRing]] : 1.0f;
-    released = 1.0f - (1.0f - released) * releaseK;
-    if (least < released) released = least;
-    held[f] = released;
-  }
-  double sum = 0.0;
+  // The average starts as if unity gain came before the first frame.
+  double sum = static_cast<double>(kLookAhead + 1);
+  held.fill(1.0f);
   float lowest = 1.0f;
   std::size_t touched = 0;
-  for (std::size_t f = 0; f < frames; ++f) {
-    sum += held[f];
-    if (f > kLookAhead) sum -= held[f - kLookAhead - 1];
-    const double count = static_cast<double>(std::min(f + 1, kLookAhead + 1));
-    // Frames before the start count as 1 (no reduction yet): pad the average.
-    const double gain = (sum + static_cast<double>(kLookAhead + 1) - count) / static_cast<double>(kLookAhead + 1);
-    const auto g = static_cast<float>(std::min(gain, static_cast<double>(need[f])));
+  for (std::size_t f = 0; f < frames + kLookAhead; ++f) {
+    if (f < frames) {
+      stereo[2 * f] *= preGain;
+      stereo[2 * f + 1] *= preGain;
+      const float peak = std::max(std::fabs(stereo[2 * f]), std::fabs(stereo[2 * f + 1]));
+      const float n = peak > c ? c / peak : 1.0f;
+      need[f % kRing] = n;
+      if (n < 1.0f) {
+        while (tail > head && need[window[(tail - 1) % kRing] % kRing] >= n) --tail;
+        window[tail++ % kRing] = f;
+      }
+    }
+    if (f < kLookAhead) continue;
+    const std::size_t q = f - kLookAhead;
+    while (tail > head && window[head % kRing] < q) ++head;
+    const float least = tail > head ? need[window[head % kRing] % kRing] : 1.0f;
+    released = 1.0f - (1.0f - released) * releaseK;
+    if (least < released) released = least;
+    const std::size_t slot = q % (kLookAhead + 1);
+    sum += static_cast<double>(released) - held[slot];
+    held[slot] = released;
+    const float g = std::min(static_cast<float>(sum / static_cast<double>(kLookAhead + 1)), need[q % kRing]);
     lowest = std::min(lowest, g);
     if (g < 0.9999f) ++touched;
-    const float c = static_cast<float>(ceiling);
-    stereo[2 * f] = std::clamp(stereo[2 * f] * g, -c, c);
-    stereo[2 * f + 1] = std::clamp(stereo[2 * f + 1] * g, -c, c);
+    stereo[2 * q] = std::clamp(stereo[2 * q] * g, -c, c);
+    stereo[2 * q + 1] = std::clamp(stereo[2 * q + 1] * g, -c, c);
   }
   return {lowest, static_cast<double>(touched) / static_cast<double>(frames)};
 }
@@ -115,9 +117,7 @@ MasterReport MasterBus::Process(std::vector<float>& stereo, const MasterSettings
     const double rms = LoudBlockRms(stereo);
     if (rms > 0.0) gain = settings.targetRms / rms;
   }
-  const auto g = static_cast<float>(gain);
-  for (float& s : stereo) s *= g;
-  const auto [lowest, share] = Limit(stereo, settings.ceiling);
+  const auto [lowest, share] = Limit(stereo, settings.ceiling, static_cast<float>(gain));
   MasterReport report;
   report.gainDb = gain > 0.0 ? 20.0 * std::log10(gain) : -200.0;
   report.maxReductionDb = lowest > 0.0 ? -20.0 * std::log10(lowest) : 200.0;

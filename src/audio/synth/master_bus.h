@@ -29,7 +29,8 @@ class MasterBus {
 
   static void RemoveDc(std::vector<float>& stereo);
   // Returns the smallest gain applied and the share of frames below unity gain.
-  static std::pair<double, double> Limit(std::vector<float>& stereo, double ceiling);
+  // `preGain` scales the input first.
+  static std::pair<double, double> Limit(std::vector<float>& stereo, double ceiling, float preGain = 1.0f);
 };
 
 }  // namespace bb::synth

@@ -32,7 +32,7 @@ ScriptReader::ScriptReader(std::string_view text, std::string fileName) : fileNa
         else word += c;
         continue;
       }
-      if (c == '#') break;
+      if (c == '#' && !inWord) break;  // inside a word it is a sharp: C#m
       if (c == '"') {
         quoted = inWord = wasQuoted = true;
       } else if (c == ' ' || c == '\t' || c == '\r') {

@@ -1,5 +1,6 @@
 #pragma once
-// Line reader shared by the song and sound scripts: comments after '#', words
+// Line reader shared by the song and sound scripts: comments from a '#' that
+// starts a word (inside a word it is a sharp, as in C#m) to the line's end, words
 // split at blanks, "quoted text" kept whole, key=value words split, and error
 // texts of the form file:line: message.
 

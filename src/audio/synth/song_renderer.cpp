@@ -31,17 +31,10 @@ class NoteCache {
     note.gateSamples = e.gate;
     note.velocity = e.velocity;
     note.seed = MixSeed(MixSeed(song_.seed, static_cast<std::uint64_t>(e.instrument)), static_cast<std::uint64_t>(e.variant));
-    if (e.midi.empty()) return cache_.emplace(key, VoiceRenderer::Render(instrument.layers, note)).first->second;
-    // A chord is cached whole, so it is mixed in as one buffer.
-    std::vector<float> sum;
-    for (int midi : e.midi) {
-      note.frequency = SynthMath::NoteHz(midi);
-      note.seed = MixSeed(note.seed, static_cast<std::uint64_t>(midi));
-      const std::vector<float> one = VoiceRenderer::Render(instrument.layers, note);
-      if (sum.size() < one.size()) sum.resize(one.size(), 0.0f);
-      for (std::size_t i = 0; i < one.size(); ++i) sum[i] += one[i];
-    }
-    return cache_.emplace(key, std::move(sum)).first->second;
+    if (!e.midi.empty()) note.frequency = SynthMath::NoteHz(e.midi[0]);
+    for (std::size_t i = 1; i < e.midi.size(); ++i) note.chord.push_back(SynthMath::NoteHz(e.midi[i]));
+    // A chord is rendered and cached whole, so it is also mixed in as one buffer.
+    return cache_.emplace(key, VoiceRenderer::Render(instrument.layers, note)).first->second;
   }
 
  private:
@@ -141,7 +134,10 @@ PcmBuffer SongRenderer::Render(const Song& song, const RenderOptions& options) {
   bool anySend = false;
 
   NoteCache cache(song);
-  for (const NoteEvent& e : Sequencer::Schedule(song)) {
+  // Mixed in time order, so the part of the bus being written stays in cache.
+  std::vector<NoteEvent> events = Sequencer::Schedule(song);
+  std::stable_sort(events.begin(), events.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+  for (const NoteEvent& e : events) {
     const Instrument& instrument = song.instruments[static_cast<std::size_t>(e.instrument)];
     const std::vector<float>& note = cache.Get(e);
     float left = 1.0f, right = 1.0f;

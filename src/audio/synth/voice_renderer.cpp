@@ -15,6 +15,8 @@ constexpr double kPhaseScale = 4294967296.0 / kSampleRate;
 constexpr float kSilent = 1e-3f;       // -60 dB: a fading layer ends here
 constexpr double kMaxSeconds = 16.0;
 constexpr int kFilterBlock = 16;
+constexpr int kMaxUnison = 8;
+constexpr int kMaxVoices = 32;
 
 const std::array<float, kTableSize + 1>& SineTable() {
   static const std::array<float, kTableSize + 1> table = [] {
@@ -58,6 +60,12 @@ struct StateVariableFilter {
     a2 = static_cast<float>(g) * a1;
     a3 = static_cast<float>(g) * a2;
   }
+  void CopyCoefficients(const StateVariableFilter& other) {
+    a1 = other.a1;
+    a2 = other.a2;
+    a3 = other.a3;
+    k = other.k;
+  }
   float Process(float v0, FilterKind kind) {
     const float v3 = v0 - ic2;
     const float v1 = a1 * ic1 + a2 * v3;
@@ -74,6 +82,47 @@ struct StateVariableFilter {
   }
 };
 
+inline float Oscillate(Wave wave, std::uint32_t phase, std::uint32_t inc, NoiseSource& noise) {
+  const float t = static_cast<float>(phase) * (1.0f / 4294967296.0f);
+  const float dt = static_cast<float>(inc) * (1.0f / 4294967296.0f);
+  switch (wave) {
+    case Wave::Sine: return SineAt(phase);
+    case Wave::Triangle: return 4.0f * (t < 0.5f ? t : 1.0f - t) - 1.0f;
+    case Wave::Saw: return 2.0f * t - 1.0f - PolyBlep(t, dt);
+    case Wave::Square: {
+      const float t2 = t + 0.5f >= 1.0f ? t - 0.5f : t + 0.5f;
+      return (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, dt) - PolyBlep(t2, dt);
+    }
+    case Wave::Noise: return noise.Next();
+  }
+  return 0.0f;
+}
+
+template <Wave W>
+void OscillateRun(std::uint32_t& phase, std::uint32_t inc, double hz, NoiseSource& noise, const double* factor,
+                  int count, float vl, float vr, float* left, float* right) {
+  for (int i = 0; i < count; ++i) {
+    if (factor) inc = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::min(hz * factor[i], 20000.0) * kPhaseScale));
+    const float s = Oscillate(W, phase, inc, noise);
+    phase += inc;
+    left[i] += s * vl;
+    right[i] += s * vr;
+  }
+}
+
+template <typename V>
+void OscillateBlock(Wave wave, V& vc, const double* factor, int count, float vl, float vr, float* left, float* right) {
+  switch (wave) {
+    case Wave::Sine: return OscillateRun<Wave::Sine>(vc.phase, vc.inc, vc.hz, vc.noise, factor, count, vl, vr, left, right);
+    case Wave::Triangle:
+      return OscillateRun<Wave::Triangle>(vc.phase, vc.inc, vc.hz, vc.noise, factor, count, vl, vr, left, right);
+    case Wave::Saw: return OscillateRun<Wave::Saw>(vc.phase, vc.inc, vc.hz, vc.noise, factor, count, vl, vr, left, right);
+    case Wave::Square:
+      return OscillateRun<Wave::Square>(vc.phase, vc.inc, vc.hz, vc.noise, factor, count, vl, vr, left, right);
+    case Wave::Noise: return OscillateRun<Wave::Noise>(vc.phase, vc.inc, vc.hz, vc.noise, factor, count, vl, vr, left, right);
+  }
+}
+
 std::int64_t Samples(double seconds) { return std::max<std::int64_t>(0, SynthMath::Round(seconds * kSampleRate)); }
 
 }  // namespace
@@ -89,18 +138,18 @@ std::vector<float> VoiceRenderer::Render(const std::vector<VoiceLayer>& layers, 
   for (std::size_t i = 0; i < layers.size(); ++i) {
     NoteRequest layerNote = note;
     layerNote.seed = MixSeed(note.seed, i);
-    for (int v = 0; v < std::max(1, layers[i].unison); ++v) RenderLayer(layers[i], layerNote, v, out);
+    RenderLayer(layers[i], layerNote, out);
   }
   return out;
 }
 
-void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note, int voice,
-                                std::vector<float>& out) {
-  const int voices = std::max(1, layer.unison);
-  // Unison voices spread evenly over -1..1 of the detune and the pan spread.
-  const double position = voices > 1 ? 2.0 * voice / (voices - 1) - 1.0 : 0.0;
-  double baseHz = layer.freq > 0.0 ? layer.freq : note.frequency * layer.ratio;
-  if (layer.detuneCents != 0.0) baseHz *= SynthMath::Pow(2.0, position * layer.detuneCents / 1200.0);
+void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note, std::vector<float>& out) {
+  const int unison = std::clamp(layer.unison, 1, kMaxUnison);
+  // A fixed-frequency layer plays once whatever the chord.
+  std::vector<double> notes{layer.freq > 0.0 ? layer.freq : note.frequency * layer.ratio};
+  if (layer.freq <= 0.0)
+    for (double hz : note.chord) notes.push_back(hz * layer.ratio);
+  const int voices = std::min(kMaxVoices, unison * static_cast<int>(notes.size()));
   const double cutoffBase = layer.keyTrack ? layer.cutoff * std::max(note.frequency, 20.0) : layer.cutoff;
 
   const std::int64_t offset = Samples(layer.delay);
@@ -118,10 +167,33 @@ void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note
       layer.cutoffGlide != 1.0 ? SynthMath::Pow(layer.cutoffGlide, 1.0 / static_cast<double>(gate)) : 1.0;
   const double vibratoDepth = layer.vibratoCents * 0.69314718 / 1200.0;
   const auto vibratoInc = static_cast<std::uint32_t>(static_cast<std::int64_t>(layer.vibratoHz * kPhaseScale));
+  const bool pitchMoves = layer.pitch != 1.0 || layer.glide != 1.0 || layer.vibratoCents != 0.0;
+  const bool cutoffMoves = layer.filterEnv != 0.0 || layer.cutoffGlide != 1.0;
 
-  float panL = 1.0f, panR = 1.0f;
-  PanGains(std::clamp(layer.pan + position * layer.spread, -1.0, 1.0), panL, panR);
-  const float amp = static_cast<float>(layer.gain / std::max(1, voices)) * note.velocity;
+  // Unison voices of every chord note spread evenly over -1..1 of the detune and the pan spread.
+  // They share envelope and filter settings, so the filter runs once per
+  // output channel on their sum instead of once per voice.
+  struct Voice {
+    double hz = 0.0;
+    std::uint32_t phase = 0, inc = 0;
+    float left = 1.0f, right = 1.0f;
+    NoiseSource noise{0};
+  };
+  std::array<Voice, kMaxVoices> voice{};
+  for (int v = 0; v < voices; ++v) {
+    const int u = v % unison;
+    const double position = unison > 1 ? 2.0 * u / (unison - 1) - 1.0 : 0.0;
+    Voice& vc = voice[static_cast<std::size_t>(v)];
+    vc.hz = notes[static_cast<std::size_t>(v / unison)];
+    if (layer.detuneCents != 0.0) vc.hz *= SynthMath::Pow(2.0, position * layer.detuneCents / 1200.0);
+    vc.inc = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::min(vc.hz, 20000.0) * kPhaseScale));
+    vc.noise.Seed(MixSeed(note.seed, static_cast<std::uint64_t>(v)));
+    vc.phase = static_cast<std::uint32_t>(static_cast<std::int64_t>(layer.startPhase * 4294967296.0));
+    if (unison > 1 && layer.wave != Wave::Sine) vc.phase = vc.noise.NextBits();
+    PanGains(std::clamp(layer.pan + position * layer.spread, -1.0, 1.0), vc.left, vc.right);
+  }
+  const float monoLeft = voice[0].left, monoRight = voice[0].right;
+  const float amp = static_cast<float>(layer.gain / unison) * note.velocity;
   const float driveIn = static_cast<float>(1.0 + 3.0 * layer.drive);
   const float driveOut = layer.drive > 0.0 ? 1.0f / SynthMath::SoftClip(driveIn) : 1.0f;
 
@@ -130,77 +202,100 @@ void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note
   const double tail = 7.0 * (layer.sustain > 0.0 ? layer.release : layer.decay);
   const std::int64_t bound =
       std::min(limit, (layer.sustain > 0.0 ? std::max(gate, attack) : attack) + Samples(tail) + 64);
-  if (out.size() < static_cast<std::size_t>(2 * (offset + bound))) out.resize(static_cast<std::size_t>(2 * (offset + bound)), 0.0f);
+  if (out.size() < static_cast<std::size_t>(2 * (offset + bound)))
+    out.resize(static_cast<std::size_t>(2 * (offset + bound)), 0.0f);
 
-  NoiseSource noise(MixSeed(note.seed, static_cast<std::uint64_t>(voice)));
-  std::uint32_t phase = static_cast<std::uint32_t>(static_cast<std::int64_t>(layer.startPhase * 4294967296.0));
-  if (voices > 1 && layer.wave != Wave::Sine) phase = noise.NextBits();
   std::uint32_t vibratoPhase = 0;
   double pitchEnv = 1.0, glideFactor = 1.0, filterEnv = 1.0, cutoffGlide = 1.0;
   float level = 0.0f;
-  StateVariableFilter svf;
-  svf.Set(cutoffBase * (1.0 + layer.filterEnv), layer.q);
-  const bool pitchMoves = layer.pitch != 1.0 || layer.glide != 1.0 || layer.vibratoCents != 0.0;
-  const bool cutoffMoves = layer.filterEnv != 0.0 || layer.cutoffGlide != 1.0;
-  auto inc = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::min(baseHz, 20000.0) * kPhaseScale));
+  StateVariableFilter svfLeft, svfRight;
+  svfLeft.Set(cutoffBase * (1.0 + layer.filterEnv), layer.q);
+  svfRight = svfLeft;
 
-  for (std::int64_t n = 0; n < limit; ++n) {
-    // Envelope. Layers without sustain are one-shots: they ignore the gate.
-    if (n < attack) {
-      level = static_cast<float>(n + 1) / static_cast<float>(attack);
-    } else if (layer.sustain <= 0.0) {
-      level *= decayK;
-    } else if (n < gate) {
-      level = sustain + (level - sustain) * decayK;
-    } else {
-      level *= releaseK;
-    }
-    if (n >= attack && level < kSilent && (n >= gate || layer.sustain <= 0.0)) break;
-
-    // Oscillator.
-    if (pitchMoves) {
-      double hz = baseHz * (1.0 + (layer.pitch - 1.0) * pitchEnv) * glideFactor;
-      pitchEnv *= pitchK;
-      if (n < gate) glideFactor *= glideK;
-      if (vibratoDepth != 0.0) {
-        const double depth = vibratoDepth * std::min(1.0, static_cast<double>(n) / (0.25 * kSampleRate));
-        hz *= 1.0 + depth * SineAt(vibratoPhase);
-        vibratoPhase += vibratoInc;
+  // Blocks of kFilterBlock samples: control values first, then each voice's
+  // oscillator over the block, then the filter over the block.
+  std::array<float, kFilterBlock> env{}, left{}, right{};
+  std::array<double, kFilterBlock> factor{};
+  bool ended = false;
+  for (std::int64_t block = 0; block < limit && !ended; block += kFilterBlock) {
+    int count = 0;
+    for (; count < kFilterBlock; ++count) {
+      const std::int64_t n = block + count;
+      // Envelope. Layers without sustain are one-shots: they ignore the gate.
+      if (n < attack) {
+        level = static_cast<float>(n + 1) / static_cast<float>(attack);
+      } else if (layer.sustain <= 0.0) {
+        level *= decayK;
+      } else if (n < gate) {
+        level = sustain + (level - sustain) * decayK;
+      } else {
+        level *= releaseK;
       }
-      inc = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::min(hz, 20000.0) * kPhaseScale));
-    }
-    const float t = static_cast<float>(phase) * (1.0f / 4294967296.0f);
-    const float dt = static_cast<float>(inc) * (1.0f / 4294967296.0f);
-    float s = 0.0f;
-    switch (layer.wave) {
-      case Wave::Sine: s = SineAt(phase); break;
-      case Wave::Triangle: s = 4.0f * (t < 0.5f ? t : 1.0f - t) - 1.0f; break;
-      case Wave::Saw: s = 2.0f * t - 1.0f - PolyBlep(t, dt); break;
-      case Wave::Square: {
-        const float t2 = t + 0.5f >= 1.0f ? t - 0.5f : t + 0.5f;
-        s = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, dt) - PolyBlep(t2, dt);
+      if (n >= limit || (n >= attack && level < kSilent && (n >= gate || layer.sustain <= 0.0))) {
+        ended = true;
         break;
       }
-      case Wave::Noise: s = noise.Next(); break;
+      env[static_cast<std::size_t>(count)] = level * amp;
+      if (pitchMoves) {
+        double f = (1.0 + (layer.pitch - 1.0) * pitchEnv) * glideFactor;
+        pitchEnv *= pitchK;
+        if (n < gate) glideFactor *= glideK;
+        if (vibratoDepth != 0.0) {
+          const double depth = vibratoDepth * std::min(1.0, static_cast<double>(n) / (0.25 * kSampleRate));
+          f *= 1.0 + depth * SineAt(vibratoPhase);
+          vibratoPhase += vibratoInc;
+        }
+        factor[static_cast<std::size_t>(count)] = f;
+      }
     }
-    phase += inc;
+    if (count == 0) break;
 
-    // Filter.
+    left.fill(0.0f);
+    right.fill(0.0f);
+    for (int v = 0; v < voices; ++v) {
+      Voice& vc = voice[static_cast<std::size_t>(v)];
+      const float vl = voices == 1 ? 1.0f : vc.left, vr = voices == 1 ? 0.0f : vc.right;
+      OscillateBlock(layer.wave, vc, pitchMoves ? factor.data() : nullptr, count, vl, vr, left.data(), right.data());
+    }
+
     if (layer.filter != FilterKind::None) {
       if (cutoffMoves) {
-        if (n % kFilterBlock == 0) svf.Set(cutoffBase * (1.0 + layer.filterEnv * filterEnv) * cutoffGlide, layer.q);
-        filterEnv *= filterK;
-        if (n < gate) cutoffGlide *= cutoffGlideK;
+        svfLeft.Set(cutoffBase * (1.0 + layer.filterEnv * filterEnv) * cutoffGlide, layer.q);
+        svfRight.CopyCoefficients(svfLeft);
+        for (int i = 0; i < count; ++i) {
+          filterEnv *= filterK;
+          if (block + i < gate) cutoffGlide *= cutoffGlideK;
+        }
       }
-      s = svf.Process(s, layer.filter);
+      if (voices == 1) {
+        for (int i = 0; i < count; ++i) left[i] = svfLeft.Process(left[i], layer.filter);
+      } else {
+        for (int i = 0; i < count; ++i) {
+          left[i] = svfLeft.Process(left[i], layer.filter);
+          right[i] = svfRight.Process(right[i], layer.filter);
+        }
+      }
     }
-    if (layer.drive > 0.0) s = SynthMath::SoftClip(s * driveIn) * driveOut;
+    if (layer.drive > 0.0) {
+      for (int i = 0; i < count; ++i) {
+        left[i] = SynthMath::SoftClip(left[i] * driveIn) * driveOut;
+        right[i] = SynthMath::SoftClip(right[i] * driveIn) * driveOut;
+      }
+    }
+    if (voices == 1) {
+      for (int i = 0; i < count; ++i) {
+        right[i] = left[i] * monoRight;
+        left[i] *= monoLeft;
+      }
+    }
 
-    const float v = s * level * amp;
-    const auto index = static_cast<std::size_t>(2 * (offset + n));
-    if (out.size() < index + 2) out.resize(index + 2 + kSampleRate / 4, 0.0f);
-    out[index] += v * panL;
-    out[index + 1] += v * panR;
+    const auto index = static_cast<std::size_t>(2 * (offset + block));
+    if (out.size() < index + 2 * kFilterBlock) out.resize(index + 2 * kFilterBlock + kSampleRate / 2, 0.0f);
+    float* o = out.data() + index;
+    for (int i = 0; i < count; ++i) {
+      o[2 * i] += left[i] * env[i];
+      o[2 * i + 1] += right[i] * env[i];
+    }
   }
   // Trailing room from the growth policy is trimmed to the last written frame.
   while (out.size() >= 2 && out[out.size() - 1] == 0.0f && out[out.size() - 2] == 0.0f) out.resize(out.size() - 2);

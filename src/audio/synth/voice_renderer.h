@@ -11,6 +11,9 @@ namespace bb::synth {
 
 struct NoteRequest {
   double frequency = 0.0;   // Hz of the note; ignored by layers with a fixed freq
+  // Further notes of a chord sounding with the first: they share the layers'
+  // envelopes and filters, which then run once for the whole chord.
+  std::vector<double> chord;
   std::int64_t gateSamples = 0;
   float velocity = 1.0f;
   std::uint64_t seed = 0;
@@ -24,8 +27,7 @@ class VoiceRenderer {
   static void PanGains(double pan, float& left, float& right);
 
  private:
-  static void RenderLayer(const VoiceLayer& layer, const NoteRequest& note, int voice,
-                          std::vector<float>& out);
+  static void RenderLayer(const VoiceLayer& layer, const NoteRequest& note, std::vector<float>& out);
 };
 
 }  // namespace bb::synth
