@@ -1,5 +1,7 @@
 #include "audio/synth/sound_script.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "audio/synth/instrument_presets.h"
@@ -78,6 +80,21 @@ void AddLayer(ScriptReader& reader, const ScriptLine& line, SoundEffect& sound) 
   sound.layers.insert(sound.layers.end(), instrument->layers.begin(), instrument->layers.end());
 }
 
+// Cuts the clip where it stays below -60 dBFS for good, with a 5 ms fade, so
+// decays that are long on paper do not make long clips.
+void TrimTail(std::vector<float>& stereo) {
+  std::size_t frames = stereo.size() / 2;
+  while (frames > 1 && std::fabs(stereo[2 * frames - 1]) < 1e-3f && std::fabs(stereo[2 * frames - 2]) < 1e-3f) --frames;
+  const std::size_t fade = std::min<std::size_t>(frames, kSampleRate / 200);
+  frames = std::min(stereo.size() / 2, frames + fade);
+  stereo.resize(2 * frames);
+  for (std::size_t i = 0; i < fade; ++i) {
+    const float g = static_cast<float>(i) / static_cast<float>(fade);
+    stereo[2 * (frames - 1 - i)] *= g;
+    stereo[2 * (frames - 1 - i) + 1] *= g;
+  }
+}
+
 }  // namespace
 
 SoundParse SoundScript::Parse(std::string_view text, const std::string& fileName) {
@@ -124,6 +141,7 @@ PcmBuffer SoundScript::Render(const SoundEffect& sound) {
   master.normalizeByPeak = true;
   master.peakLevel = 0.891 * sound.gain;
   MasterBus::Process(out.samples, master);
+  TrimTail(out.samples);
   return out;
 }
 
