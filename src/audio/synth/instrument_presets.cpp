@@ -32,6 +32,7 @@ Instrument Kick() {
   body.pitch = 3.4;
   body.pitchTime = 0.035;
   body.startPhase = 0.25;  // starts at full level: a hard beater edge on the grid
+  body.attack = 0.0;
   body.drive = 0.3;
   i.layers = {body, Noise(FilterKind::BandPass, 4000.0, 0.8, 0.004, 0.35)};
   return i;
@@ -83,6 +84,7 @@ Instrument Tom() {
   body.pitch = 1.8;
   body.pitchTime = 0.05;
   body.startPhase = 0.25;
+  body.attack = 0.0;
   i.layers = {body, Noise(FilterKind::BandPass, 900.0, 0.8, 0.02, 0.2)};
   return i;
 }
@@ -227,6 +229,7 @@ Instrument Click() {
   Instrument i;
   VoiceLayer tick = Tone(Wave::Sine, 2000.0, 0.006, 0.7);
   tick.startPhase = 0.25;
+  tick.attack = 0.0;
   i.layers = {tick, Noise(FilterKind::HighPass, 6000.0, 0.7, 0.002, 0.3)};
   return i;
 }
