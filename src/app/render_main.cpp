@@ -2,6 +2,7 @@
 // be listened to, and prints their levels and the pulse the beat tracker hears.
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -41,13 +42,20 @@ void PrintItem(const std::string& name, const PcmBuffer& pcm, double renderSecon
   std::printf("\n");
 }
 
-void PrintSections(const Song& song) {
+// Each section's beats and seconds, and its loudness once rendered, so the
+// rise and fall of a song can be read and matched by the level's chunks.
+void PrintSections(const Song& song, const PcmBuffer& pcm) {
   std::printf("%s: %.3f bpm, %d beats, %.2f s\n", song.title.c_str(), song.Bpm(), song.lengthBeats, song.Seconds());
   for (const SongSection& s : song.sections) {
     const int end = s.startBeat + s.bars * song.beatsPerBar;
-    std::printf("  %-10s beats %4d..%4d  (%7.2f s .. %7.2f s)\n", s.name.c_str(), s.startBeat, end,
-                static_cast<double>(song.SampleAt(s.startBeat, 1)) / 44100.0,
-                static_cast<double>(song.SampleAt(end, 1)) / 44100.0);
+    const auto from = static_cast<std::size_t>(song.SampleAt(s.startBeat, 1));
+    const auto to = static_cast<std::size_t>(song.SampleAt(end, 1));
+    double sum = 0.0;
+    for (std::size_t i = 2 * from; i < 2 * to && i < pcm.samples.size(); ++i) sum += static_cast<double>(pcm.samples[i]) * pcm.samples[i];
+    const double rms = to > from ? std::sqrt(sum / static_cast<double>(2 * (to - from))) : 0.0;
+    std::printf("  %-10s beats %4d..%4d  (%7.2f s .. %7.2f s)  rms %6.1f dBFS\n", s.name.c_str(), s.startBeat, end,
+                static_cast<double>(from) / 44100.0, static_cast<double>(to) / 44100.0,
+                rms > 0.0 ? 20.0 * std::log10(rms) : -200.0);
   }
 }
 
@@ -58,7 +66,6 @@ double Since(std::chrono::steady_clock::time_point t) {
 int RenderSong(const fs::path& script, fs::path out, bool sections) {
   const SongParse parse = SongScript::Load(script);
   if (!parse.song) return 1;
-  if (sections) PrintSections(*parse.song);
   if (out.empty()) out = fs::path(script).replace_extension(".wav").filename();
   const auto start = std::chrono::steady_clock::now();
   MasterReport report;
@@ -68,6 +75,7 @@ int RenderSong(const fs::path& script, fs::path out, bool sections) {
   const double seconds = Since(start);
   std::printf("master gain %+.1f dB, limiter at most -%.1f dB on %.1f%% of the frames\n", report.gainDb,
               report.maxReductionDb, report.limitedShare * 100.0);
+  if (sections) PrintSections(*parse.song, pcm);
   std::string error;
   if (!WavFile::Write16(out, pcm, &error)) {
     std::fprintf(stderr, "%s: %s\n", out.string().c_str(), error.c_str());
