@@ -29,11 +29,13 @@ void BM_RenderSong(benchmark::State& state, const std::filesystem::path& script)
     PcmBuffer pcm = SongRenderer::Render(*parse.song);
     benchmark::DoNotOptimize(pcm.samples.data());
   }
-  // Seconds of song made per second of rendering, and the render time as a
-  // share of the song's duration.
+  // The anchor is the song's own duration: render time per second of song
+  // (below 1 means faster than playing it) and its inverse, the speed-up.
+  const double songSeconds = parse.song->Seconds() * static_cast<double>(state.iterations());
   state.counters["song_s"] = parse.song->Seconds();
-  state.counters["realtime_x"] =
-      benchmark::Counter(parse.song->Seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["render_per_song_s"] =
+      benchmark::Counter(songSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_realtime"] = benchmark::Counter(songSeconds, benchmark::Counter::kIsRate);
 }
 
 const int kRegistered = [] {
