@@ -123,7 +123,7 @@ Instrument Pad() {
   saw.cutoff = 1600.0;
   saw.attack = 0.25;
   saw.sustain = 0.8;
-  saw.release = 0.3;
+  saw.release = 0.25;
   i.layers = {saw};
   i.send = 0.2;
   return i;

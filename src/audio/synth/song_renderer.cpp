@@ -1,6 +1,7 @@
 #include "audio/synth/song_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -12,6 +13,17 @@
 
 namespace bb::synth {
 namespace {
+
+// A note's last stretch below -54 dB of its own peak is inaudible under the
+// mix; cutting it saves mixing time and memory.
+void TrimTail(std::vector<float>& stereo) {
+  float peak = 0.0f;
+  for (float s : stereo) peak = std::max(peak, std::fabs(s));
+  const float floor = peak * 0.002f;
+  std::size_t frames = stereo.size() / 2;
+  while (frames > 0 && std::fabs(stereo[2 * frames - 1]) < floor && std::fabs(stereo[2 * frames - 2]) < floor) --frames;
+  stereo.resize(2 * frames);
+}
 
 // Songs repeat their notes: each distinct note is rendered once and mixed in
 // wherever it plays.
@@ -34,7 +46,9 @@ class NoteCache {
     if (!e.midi.empty()) note.frequency = SynthMath::NoteHz(e.midi[0]);
     for (std::size_t i = 1; i < e.midi.size(); ++i) note.chord.push_back(SynthMath::NoteHz(e.midi[i]));
     // A chord is rendered and cached whole, so it is also mixed in as one buffer.
-    return cache_.emplace(key, VoiceRenderer::Render(instrument.layers, note)).first->second;
+    std::vector<float> rendered = VoiceRenderer::Render(instrument.layers, note);
+    TrimTail(rendered);
+    return cache_.emplace(key, std::move(rendered)).first->second;
   }
 
  private:

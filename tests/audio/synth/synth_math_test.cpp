@@ -19,7 +19,8 @@ TEST(SynthMath, AgreesWithTheLibraryAcrossTheRangesTheSynthUses) {
   EXPECT_NEAR(SynthMath::NoteHz(69), 440.0, 1e-9);
   EXPECT_NEAR(SynthMath::NoteHz(57), 220.0, 1e-9);
   EXPECT_NEAR(SynthMath::NoteHz(60), 261.6255653, 1e-6);
-  EXPECT_NEAR(SynthMath::Tan(0.1), std::tan(0.1), 1e-12);
+  for (double x : {0.001, 0.1, 0.45, 1.0, 1.4, 2.0})
+    EXPECT_NEAR(SynthMath::Tan(x) / std::tan(x), 1.0, 3e-5) << x;  // the filters' range reaches 1.41
 }
 
 TEST(SynthMath, DecayFactorReachesOneOverEAfterItsTime) {
