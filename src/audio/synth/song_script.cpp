@@ -1,6 +1,7 @@
 #include "audio/synth/song_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "audio/synth/instrument_presets.h"
@@ -67,10 +68,10 @@ class SongBuilder {
     const auto v = reader_.Number(line.number, line.words[1], "bpm");
     if (!v) return;
     if (*v < 40.0 || *v > 300.0) return reader_.Error(line.number, "bpm must lie between 40 and 300");
-    const double milli = *v * 1000.0;
-    if (milli != static_cast<double>(static_cast<std::int64_t>(milli)))
+    const std::size_t dot = line.words[1].find('.');
+    if (dot != std::string::npos && line.words[1].size() - dot - 1 > 3)
       return reader_.Error(line.number, "bpm may have at most three decimals");
-    song_.bpmMilli = static_cast<std::int64_t>(milli);
+    song_.bpmMilli = static_cast<std::int64_t>(std::floor(*v * 1000.0 + 0.5));
     haveBpm_ = true;
   }
 

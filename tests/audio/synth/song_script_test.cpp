@@ -59,6 +59,7 @@ TEST(SongScript, ErrorsNameTheFileAndLine) {
   const std::vector<Case> cases = {
       {2, "bpm fast", 2, "bpm must be a number, not 'fast'"},
       {2, "bpm 500", 2, "bpm must lie between 40 and 300"},
+      {2, "bpm 120.1234", 2, "bpm may have at most three decimals"},
       {0, "tempo 120", 13, "unknown command 'tempo'"},
       {4, "key H minor", 4, "unknown key 'H minor'"},
       {5, "length 20 beats", 5, "length says 20 beats but the sections add up to 16"},
@@ -86,6 +87,17 @@ TEST(SongScript, ErrorsNameTheFileAndLine) {
     for (const std::string& e : parse.errors) found = found || (e.rfind(prefix, 0) == 0 && e.find(c.message) != std::string::npos);
     EXPECT_TRUE(found) << c.text << "\n  expected " << prefix << c.message << "\n  got "
                        << (parse.errors.empty() ? "no error" : parse.errors.front());
+  }
+}
+
+TEST(SongScript, TempoKeepsItsDecimalsExactly) {
+  for (const auto& [text, milli] : std::vector<std::pair<std::string, std::int64_t>>{
+           {"92.1", 92100}, {"133.333", 133333}, {"99.9", 99900}, {"156", 156000}}) {
+    std::vector<std::string> lines = kSong;
+    lines[1] = "bpm " + text;
+    const SongParse parse = SongScript::Parse(Join(lines), "t.song");
+    ASSERT_TRUE(parse.song) << text;
+    EXPECT_EQ(parse.song->bpmMilli, milli) << text;
   }
 }
 
