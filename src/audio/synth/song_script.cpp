@@ -13,6 +13,9 @@
 namespace bb::synth {
 namespace {
 
+// Keeps a mistyped length from asking for gigabytes of samples.
+constexpr double kMaxSongSeconds = 1200.0;
+
 bool IsDrumStep(char c) { return c == 'x' || c == 'o' || c == 'g' || c == '.' || c == '-' || (c >= '1' && c <= '9'); }
 bool IsPitchedStep(char c) { return c == 'c' || c == '-' || c == '.' || (c >= '1' && c <= '9'); }
 
@@ -300,6 +303,10 @@ class SongBuilder {
     } else if (!song_.sections.empty() && nextBeat_ != song_.lengthBeats) {
       reader_.Error(lengthLine_, "length says " + std::to_string(song_.lengthBeats) + " beats but the sections add up to " +
                                      std::to_string(nextBeat_));
+    }
+    if (lengthLine_ != 0 && haveBpm_ && song_.Seconds() > kMaxSongSeconds) {
+      reader_.Error(lengthLine_, "the song would last " + std::to_string(static_cast<int>(song_.Seconds())) +
+                                     " s; at most " + std::to_string(static_cast<int>(kMaxSongSeconds)) + " s");
     }
     if (song_.title.empty()) song_.title = std::filesystem::path(song_.file).stem().string();
   }

@@ -74,6 +74,7 @@ TEST(SongScript, ErrorsNameTheFileAndLine) {
       {12, "section drop beat 8 bars 2 four low", 12, "plays pattern 'low' over chords but names no chords="},
       {12, "section drop beat 8 bars 2 chords=main four@2", 12, "pattern start bar 2 lies outside section 'drop'"},
       {1, "title \"Unclosed", 1, "unclosed quote"},
+      {5, "length 100000 beats", 5, "the song would last 50000 s; at most 1200 s"},
       {2, "# no tempo", 1, "the song has no bpm line"},
   };
   for (const Case& c : cases) {
