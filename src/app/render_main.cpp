@@ -73,7 +73,7 @@ int RenderSong(const fs::path& script, fs::path out, bool sections) {
   options.report = &report;
   const PcmBuffer pcm = SongRenderer::Render(*parse.song, options);
   const double seconds = Since(start);
-  std::printf("master gain %+.1f dB, limiter at most -%.1f dB on %.1f%% of the frames\n", report.gainDb,
+  std::printf("master gain %+.1f dB, limiter reduces by up to %.1f dB, on %.1f%% of the frames\n", report.gainDb,
               report.maxReductionDb, report.limitedShare * 100.0);
   if (sections) PrintSections(*parse.song, pcm);
   std::string error;

@@ -40,17 +40,26 @@ double Peak(const std::vector<float>& stereo) {
 
 }  // namespace
 
-void MasterBus::RemoveDc(std::vector<float>& stereo) {
+void MasterBus::RemoveDc(std::vector<float>& stereo, bool loop) {
   // One-pole high-pass at about 7 Hz, both channels in one pass.
   const float r = 0.999f;
   float xl = 0.0f, yl = 0.0f, xr = 0.0f, yr = 0.0f;
-  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+  const auto step = [&](std::size_t i) {
     const float l = stereo[i] - xl + r * yl;
     const float rt = stereo[i + 1] - xr + r * yr;
     xl = stereo[i];
     xr = stereo[i + 1];
     yl = l;
     yr = rt;
+    return std::pair{l, rt};
+  };
+  // A loop's filter starts in the state its end leaves, so the seam is smooth.
+  if (loop) {
+    const std::size_t warm = std::min(stereo.size() / 2, static_cast<std::size_t>(kSampleRate));
+    for (std::size_t f = stereo.size() / 2 - warm; f < stereo.size() / 2; ++f) step(2 * f);
+  }
+  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+    const auto [l, rt] = step(i);
     stereo[i] = l;
     stereo[i + 1] = rt;
   }
@@ -108,7 +117,7 @@ std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ce
 }
 
 MasterReport MasterBus::Process(std::vector<float>& stereo, const MasterSettings& settings) {
-  RemoveDc(stereo);
+  RemoveDc(stereo, settings.loop);
   double gain = 1.0;
   if (settings.normalizeByPeak) {
     const double peak = Peak(stereo);
@@ -120,7 +129,7 @@ MasterReport MasterBus::Process(std::vector<float>& stereo, const MasterSettings
   const auto [lowest, share] = Limit(stereo, settings.ceiling, static_cast<float>(gain));
   MasterReport report;
   report.gainDb = gain > 0.0 ? 20.0 * std::log10(gain) : -200.0;
-  report.maxReductionDb = lowest > 0.0 ? -20.0 * std::log10(lowest) : 200.0;
+  report.maxReductionDb = lowest >= 1.0 ? 0.0 : lowest > 0.0 ? -20.0 * std::log10(lowest) : 200.0;
   report.limitedShare = share;
   return report;
 }

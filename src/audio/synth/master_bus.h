@@ -12,7 +12,7 @@ struct MasterSettings {
   double targetRms = 0.2512;    // -12 dBFS for the louder blocks of a song
   bool normalizeByPeak = false; // short sounds: scale the peak to peakLevel instead
   double peakLevel = 0.891;     // -1 dBFS
-  bool loop = false;
+  bool loop = false;            // the clip repeats: filters start as its end leaves them
 };
 
 // What the master stage did, for the render tool's report.
@@ -27,7 +27,7 @@ class MasterBus {
   // Processes interleaved stereo in place.
   static MasterReport Process(std::vector<float>& stereo, const MasterSettings& settings);
 
-  static void RemoveDc(std::vector<float>& stereo);
+  static void RemoveDc(std::vector<float>& stereo, bool loop = false);
   // Returns the smallest gain applied and the share of frames below unity gain.
   // `preGain` scales the input first.
   static std::pair<double, double> Limit(std::vector<float>& stereo, double ceiling, float preGain = 1.0f);
