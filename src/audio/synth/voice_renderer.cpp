@@ -217,35 +217,45 @@ void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note
   std::array<float, kFilterBlock> env{}, left{}, right{};
   std::array<double, kFilterBlock> factor{};
   bool ended = false;
+  const bool oneShot = layer.sustain <= 0.0;
   for (std::int64_t block = 0; block < limit && !ended; block += kFilterBlock) {
-    int count = 0;
-    for (; count < kFilterBlock; ++count) {
-      const std::int64_t n = block + count;
-      // Envelope. Layers without sustain are one-shots: they ignore the gate.
-      if (n < attack) {
-        level = static_cast<float>(n + 1) / static_cast<float>(attack);
-      } else if (layer.sustain <= 0.0) {
-        level *= decayK;
-      } else if (n < gate) {
+    const int count = static_cast<int>(std::min<std::int64_t>(kFilterBlock, limit - block));
+    const std::int64_t last = block + count;
+    // Envelope. Layers without sustain are one-shots: they ignore the gate.
+    // Most blocks lie inside one stage and take its loop; the rest go sample
+    // by sample.
+    if (block >= attack && oneShot) {
+      for (int i = 0; i < count; ++i) env[static_cast<std::size_t>(i)] = (level *= decayK) * amp;
+    } else if (block >= attack && last <= gate) {
+      for (int i = 0; i < count; ++i) {
         level = sustain + (level - sustain) * decayK;
-      } else {
-        level *= releaseK;
+        env[static_cast<std::size_t>(i)] = level * amp;
       }
-      if (n >= limit || (n >= attack && level < kSilent && (n >= gate || layer.sustain <= 0.0))) {
-        ended = true;
-        break;
+    } else if (block >= attack && block >= gate) {
+      for (int i = 0; i < count; ++i) env[static_cast<std::size_t>(i)] = (level *= releaseK) * amp;
+    } else {
+      for (int i = 0; i < count; ++i) {
+        const std::int64_t n = block + i;
+        if (n < attack) level = static_cast<float>(n + 1) / static_cast<float>(attack);
+        else if (oneShot) level *= decayK;
+        else if (n < gate) level = sustain + (level - sustain) * decayK;
+        else level *= releaseK;
+        env[static_cast<std::size_t>(i)] = level * amp;
       }
-      env[static_cast<std::size_t>(count)] = level * amp;
-      if (pitchMoves) {
+    }
+    // The layer ends with the block in which it has faded below the floor.
+    ended = last > attack && level < kSilent && (oneShot || last >= gate);
+    if (pitchMoves) {
+      for (int i = 0; i < count; ++i) {
         double f = (1.0 + (layer.pitch - 1.0) * pitchEnv) * glideFactor;
         pitchEnv *= pitchK;
-        if (n < gate) glideFactor *= glideK;
+        if (block + i < gate) glideFactor *= glideK;
         if (vibratoDepth != 0.0) {
-          const double depth = vibratoDepth * std::min(1.0, static_cast<double>(n) / (0.25 * kSampleRate));
+          const double depth = vibratoDepth * std::min(1.0, static_cast<double>(block + i) / (0.25 * kSampleRate));
           f *= 1.0 + depth * SineAt(vibratoPhase);
           vibratoPhase += vibratoInc;
         }
-        factor[static_cast<std::size_t>(count)] = f;
+        factor[static_cast<std::size_t>(i)] = f;
       }
     }
     if (count == 0) break;
