@@ -170,9 +170,9 @@ void VoiceRenderer::RenderLayer(const VoiceLayer& layer, const NoteRequest& note
   const bool pitchMoves = layer.pitch != 1.0 || layer.glide != 1.0 || layer.vibratoCents != 0.0;
   const bool cutoffMoves = layer.filterEnv != 0.0 || layer.cutoffGlide != 1.0;
 
-  // Unison voices of every chord note spread evenly over -1..1 of the detune and the pan spread.
-  // They share envelope and filter settings, so the filter runs once per
-  // output channel on their sum instead of once per voice.
+  // Each chord note's unison voices spread evenly over -1..1 of the detune and
+  // of the pan spread. All voices share envelope and filter settings, so the
+  // filter runs once per output channel on their sum, not once per voice.
   struct Voice {
     double hz = 0.0;
     std::uint32_t phase = 0, inc = 0;
