@@ -9,39 +9,23 @@
 namespace bb::synth {
 namespace {
 
-constexpr std::size_t kLookAhead = 96;       // frames (about 2 ms)
+constexpr std::size_t kLookAhead = 127;      // frames (about 3 ms); L + 1 a power of two
 constexpr double kReleaseSeconds = 0.08;
 
-double LoudBlockRms(const std::vector<float>& stereo) {
-  const std::size_t frames = stereo.size() / 2;
-  const std::size_t block = kSampleRate * 2 / 5;
-  std::vector<double> levels;
-  for (std::size_t at = 0; at < frames; at += block) {
-    const std::size_t end = std::min(frames, at + block);
-    // Per-block sums in float (exact enough for 17640 frames), two chains.
-    float sumL = 0.0f, sumR = 0.0f;
-    for (std::size_t f = at; f < end; ++f) {
-      sumL += stereo[2 * f] * stereo[2 * f];
-      sumR += stereo[2 * f + 1] * stereo[2 * f + 1];
-    }
-    levels.push_back((static_cast<double>(sumL) + sumR) / static_cast<double>(2 * (end - at)));
-  }
+// The 90th-percentile mean square of 400 ms blocks: the level of the song's
+// louder parts, whatever its quiet intro and breaks.
+double LoudBlockRms(std::vector<double> levels) {
   if (levels.empty()) return 0.0;
   std::sort(levels.begin(), levels.end());
   const double meanSquare = levels[std::min(levels.size() - 1, levels.size() * 9 / 10)];
   return std::sqrt(meanSquare);  // sqrt is exactly rounded on every IEEE machine
 }
 
-double Peak(const std::vector<float>& stereo) {
-  float peak = 0.0f;
-  for (float s : stereo) peak = std::max(peak, std::fabs(s));
-  return peak;
-}
-
 }  // namespace
 
-void MasterBus::RemoveDc(std::vector<float>& stereo, bool loop) {
-  // One-pole high-pass at about 7 Hz, both channels in one pass.
+MasterBus::Measure MasterBus::RemoveDc(std::vector<float>& stereo, bool loop) {
+  // One-pole high-pass at about 7 Hz, both channels in one pass, measuring
+  // the result on the way.
   const float r = 0.999f;
   float xl = 0.0f, yl = 0.0f, xr = 0.0f, yr = 0.0f;
   const auto step = [&](std::size_t i) {
@@ -53,16 +37,30 @@ void MasterBus::RemoveDc(std::vector<float>& stereo, bool loop) {
     yr = rt;
     return std::pair{l, rt};
   };
+  const std::size_t frames = stereo.size() / 2;
   // A loop's filter starts in the state its end leaves, so the seam is smooth.
   if (loop) {
-    const std::size_t warm = std::min(stereo.size() / 2, static_cast<std::size_t>(kSampleRate));
-    for (std::size_t f = stereo.size() / 2 - warm; f < stereo.size() / 2; ++f) step(2 * f);
+    const std::size_t warm = std::min(frames, static_cast<std::size_t>(kSampleRate));
+    for (std::size_t f = frames - warm; f < frames; ++f) step(2 * f);
   }
-  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
-    const auto [l, rt] = step(i);
-    stereo[i] = l;
-    stereo[i + 1] = rt;
+  Measure measure;
+  const std::size_t block = kSampleRate * 2 / 5;
+  for (std::size_t at = 0; at < frames; at += block) {
+    const std::size_t end = std::min(frames, at + block);
+    // Per-block sums in float (exact enough for 17640 frames), two chains.
+    float sumL = 0.0f, sumR = 0.0f, peak = 0.0f;
+    for (std::size_t f = at; f < end; ++f) {
+      const auto [l, rt] = step(2 * f);
+      stereo[2 * f] = l;
+      stereo[2 * f + 1] = rt;
+      sumL += l * l;
+      sumR += rt * rt;
+      peak = std::max(peak, std::max(std::fabs(l), std::fabs(rt)));
+    }
+    measure.blockMeanSquares.push_back((static_cast<double>(sumL) + sumR) / static_cast<double>(2 * (end - at)));
+    measure.peak = std::max(measure.peak, static_cast<double>(peak));
   }
+  return measure;
 }
 
 std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ceiling, float preGain) {
@@ -73,7 +71,7 @@ std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ce
   // slowly, then averaged over the L+1 frames before q: every frame in that
   // average saw frame q inside its window, so the result never exceeds need(q).
   constexpr std::size_t kRing = 256;
-  static_assert(kRing > kLookAhead + 1);
+  static_assert(kRing > kLookAhead + 1 && ((kLookAhead + 1) & kLookAhead) == 0);
   std::array<float, kRing> need{};
   std::array<std::size_t, kRing> window{};  // frames, increasing need from head
   std::array<float, kLookAhead + 1> held{};  // the last L+1 released gains
@@ -104,7 +102,7 @@ std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ce
     const float least = tail > head ? need[window[head % kRing] % kRing] : 1.0f;
     released = 1.0f - (1.0f - released) * releaseK;
     if (least < released) released = least;
-    const std::size_t slot = q % (kLookAhead + 1);
+    const std::size_t slot = q & kLookAhead;
     sum += static_cast<double>(released) - held[slot];
     held[slot] = released;
     const float g = std::min(static_cast<float>(sum / static_cast<double>(kLookAhead + 1)), need[q % kRing]);
@@ -117,13 +115,12 @@ std::pair<double, double> MasterBus::Limit(std::vector<float>& stereo, double ce
 }
 
 MasterReport MasterBus::Process(std::vector<float>& stereo, const MasterSettings& settings) {
-  RemoveDc(stereo, settings.loop);
+  const Measure measure = RemoveDc(stereo, settings.loop);
   double gain = 1.0;
   if (settings.normalizeByPeak) {
-    const double peak = Peak(stereo);
-    if (peak > 0.0) gain = settings.peakLevel / peak;
+    if (measure.peak > 0.0) gain = settings.peakLevel / measure.peak;
   } else {
-    const double rms = LoudBlockRms(stereo);
+    const double rms = LoudBlockRms(measure.blockMeanSquares);
     if (rms > 0.0) gain = settings.targetRms / rms;
   }
   const auto [lowest, share] = Limit(stereo, settings.ceiling, static_cast<float>(gain));

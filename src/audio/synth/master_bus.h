@@ -27,7 +27,11 @@ class MasterBus {
   // Processes interleaved stereo in place.
   static MasterReport Process(std::vector<float>& stereo, const MasterSettings& settings);
 
-  static void RemoveDc(std::vector<float>& stereo, bool loop = false);
+  struct Measure {
+    double peak = 0.0;
+    std::vector<double> blockMeanSquares;  // of 400 ms blocks
+  };
+  static Measure RemoveDc(std::vector<float>& stereo, bool loop = false);
   // Returns the smallest gain applied and the share of frames below unity gain.
   // `preGain` scales the input first.
   static std::pair<double, double> Limit(std::vector<float>& stereo, double ceiling, float preGain = 1.0f);
