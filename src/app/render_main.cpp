@@ -37,7 +37,9 @@ void PrintItem(const std::string& name, const PcmBuffer& pcm, double renderSecon
               pcm.Seconds(), levels.peakDb, levels.rmsDb, levels.loudRmsDb, levels.dcOffset, renderSeconds * 1000.0);
   if (song) {
     const PulseEstimate pulse = AudioMeasure::Pulse(pcm);
-    std::printf("  pulse %.1f bpm (%.2f)", pulse.bpm, pulse.strength);
+    const PulseEstimate votes = AudioMeasure::WindowedPulse(pcm);
+    std::printf("  pulse %.1f bpm (%.2f), windows %.1f bpm (%.0f%%)", pulse.bpm, pulse.strength, votes.bpm,
+                votes.strength * 100.0);
   }
   std::printf("\n");
 }

@@ -69,10 +69,9 @@ AudioLevels AudioMeasure::Levels(const PcmBuffer& pcm) {
   return levels;
 }
 
-PulseEstimate AudioMeasure::Pulse(const PcmBuffer& pcm) {
-  PulseEstimate estimate;
+std::vector<double> AudioMeasure::BandFlux(const PcmBuffer& pcm) {
   const std::size_t frames = pcm.FrameCount();
-  if (frames < kWindow * 4 || pcm.channels <= 0) return estimate;
+  if (frames < kWindow || pcm.channels <= 0) return {};
   const auto channels = static_cast<std::size_t>(pcm.channels);
   // Band magnitude per hop, then its frame-to-frame change.
   std::vector<double> magnitude;
@@ -88,8 +87,17 @@ PulseEstimate AudioMeasure::Pulse(const PcmBuffer& pcm) {
     for (std::size_t k = 1; k <= kBins; ++k) sum += std::abs(buffer[k]) / std::sqrt(static_cast<double>(kWindow));
     magnitude.push_back(sum);
   }
+  // Signed, as the beat tracker is fed; frames 0 and 1 stay 0.
   std::vector<double> flux(magnitude.size(), 0.0);
-  for (std::size_t i = 1; i < magnitude.size(); ++i) flux[i] = std::max(0.0, magnitude[i] - magnitude[i - 1]);
+  for (std::size_t i = 2; i < magnitude.size(); ++i) flux[i] = magnitude[i] - magnitude[i - 1];
+  return flux;
+}
+
+PulseEstimate AudioMeasure::Pulse(const PcmBuffer& pcm) {
+  PulseEstimate estimate;
+  std::vector<double> flux = BandFlux(pcm);
+  if (flux.size() < 64) return estimate;
+  for (double& f : flux) f = std::max(0.0, f);
   // Up-sample four times so beat periods resolve to a quarter frame.
   std::vector<double> up(flux.size() * 4, 0.0);
   for (std::size_t i = 0; i + 1 < flux.size(); ++i)
@@ -119,6 +127,62 @@ PulseEstimate AudioMeasure::Pulse(const PcmBuffer& pcm) {
   const double frameSeconds = static_cast<double>(kHop) / pcm.rate;
   estimate.bpm = 60.0 / (static_cast<double>(bestLag) / 4.0 * frameSeconds);
   estimate.strength = best;
+  return estimate;
+}
+
+}  // namespace bb::synth
+
+namespace bb::synth {
+
+PulseEstimate AudioMeasure::WindowedPulse(const PcmBuffer& pcm) {
+  PulseEstimate estimate;
+  const std::vector<double> flux = BandFlux(pcm);
+  constexpr std::size_t kSpan = 310, kStep = 20, kUp = kSpan * 4, kLags = 600;
+  if (flux.size() <= kSpan + kStep) return estimate;
+  std::vector<int> votes(91, 0);
+  int windows = 0;
+  std::vector<double> snap(kSpan), smooth(kSpan), up(kUp), corr(kLags);
+  for (std::size_t end = kSpan + kStep; end <= flux.size(); end += kStep) {
+    std::copy(flux.begin() + static_cast<std::ptrdiff_t>(end - kSpan), flux.begin() + static_cast<std::ptrdiff_t>(end), snap.begin());
+    // Two passes of a four-value box, edges cleared, then up-sampled four times.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t i = 0; i < kSpan; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = (i >= 2 ? i - 2 : 0); j <= std::min(kSpan - 1, i + 1); ++j) sum += snap[j];
+        smooth[i] = sum / 4.0;
+      }
+      snap = smooth;
+    }
+    for (std::size_t i = 0; i < 5; ++i) snap[i] = snap[kSpan - 1 - i] = 0.0;
+    std::fill(up.begin(), up.end(), 0.0);
+    for (std::size_t i = 0; i + 1 < kSpan; ++i)
+      for (std::size_t q = 0; q < 4; ++q) up[4 * i + q] = snap[i] + (snap[i + 1] - snap[i]) * static_cast<double>(q) / 4.0;
+    for (std::size_t lag = 0; lag < kLags; ++lag) {
+      double sum = 0.0;
+      for (std::size_t i = 0; i + lag < kUp; ++i) sum += up[i] * up[i + lag];
+      corr[lag] = sum / static_cast<double>(kUp - lag);
+    }
+    // Comb score of each beat period of 45..90 quarter frames; the window votes
+    // for the best one.
+    std::size_t best = 45;
+    double bestScore = -1e300;
+    for (std::size_t lag = 45; lag <= 90; ++lag) {
+      double sum = 0.0;
+      int count = 0;
+      for (std::size_t m = lag; m < kLags; m += lag, ++count) sum += corr[m];
+      if (sum / count > bestScore) {
+        bestScore = sum / count;
+        best = lag;
+      }
+    }
+    ++votes[best];
+    ++windows;
+  }
+  const auto mode = static_cast<std::size_t>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+  const int near = votes[mode] + (mode > 45 ? votes[mode - 1] : 0) + (mode < 90 ? votes[mode + 1] : 0);
+  const double frameSeconds = static_cast<double>(kHop) / pcm.rate;
+  estimate.bpm = 60.0 / (static_cast<double>(mode) / 4.0 * frameSeconds);
+  estimate.strength = static_cast<double>(near) / windows;
   return estimate;
 }
 

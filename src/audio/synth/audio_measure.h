@@ -3,6 +3,8 @@
 // flux of the band the game's beat tracker listens to (bins 1..350 of
 // 2048-point spectra at 1470-sample hops) pulses at a tempo.
 
+#include <vector>
+
 #include "audio/synth/pcm_buffer.h"
 
 namespace bb::synth {
@@ -22,8 +24,16 @@ struct PulseEstimate {
 class AudioMeasure {
  public:
   static AudioLevels Levels(const PcmBuffer& pcm);
-  // Looks for tempos between 80 and 160 bpm (beat periods of 45..90 quarter frames).
+  // Looks for tempos between 80 and 160 bpm (beat periods of 45..90 quarter
+  // frames) over the whole clip.
   static PulseEstimate Pulse(const PcmBuffer& pcm);
+  // As the beat tracker listens: every 20 frames the last 310 frames of flux
+  // are smoothed, up-sampled four times and autocorrelated, and the window votes
+  // for the beat period with the best comb score. `bpm` is the most voted
+  // period's tempo, `strength` the share of windows within a quarter frame of it.
+  static PulseEstimate WindowedPulse(const PcmBuffer& pcm);
+  // Signed change of the band's magnitude sum from frame to frame.
+  static std::vector<double> BandFlux(const PcmBuffer& pcm);
 };
 
 }  // namespace bb::synth

@@ -59,6 +59,10 @@ TEST_P(ShippedSong, ParsesRendersAndKeepsItsBeat) {
   const PulseEstimate pulse = AudioMeasure::Pulse(pcm);
   EXPECT_NEAR(pulse.bpm, song.Bpm(), song.Bpm() * 0.02) << "pulse strength " << pulse.strength;
   EXPECT_GT(pulse.strength, 0.3);
+  // Nearly every ten-second stretch, breaks included, points at the tempo.
+  const PulseEstimate windows = AudioMeasure::WindowedPulse(pcm);
+  EXPECT_NEAR(windows.bpm, song.Bpm(), song.Bpm() * 0.02);
+  EXPECT_GT(windows.strength, 0.9);
 
   if (IsLevel(GetParam())) {
     EXPECT_GE(song.Seconds(), 90.0);
