@@ -79,7 +79,12 @@ void AddScaled(float* __restrict out, const float* __restrict in, std::int64_t f
   }
 }
 
-// Adds a note to the dry bus and, scaled by `send`, to the echo bus.
+// Adds the mono sum of a stereo run, x gains, to a mono bus.
+void AddMono(float* __restrict out, const float* __restrict in, std::int64_t frames, float left, float right) {
+  for (std::int64_t i = 0; i < frames; ++i) out[i] += in[2 * i] * left + in[2 * i + 1] * right;
+}
+
+// Adds a note to the dry bus and, scaled by `send`, to the (mono) echo bus.
 void MixInto(std::vector<float>& dry, std::vector<float>& echo, const std::vector<float>& note, std::int64_t start,
              float left, float right, float send, bool wrap) {
   const auto busFrames = static_cast<std::int64_t>(dry.size() / 2);
@@ -94,12 +99,13 @@ void MixInto(std::vector<float>& dry, std::vector<float>& echo, const std::vecto
     }
     const std::int64_t run = std::min(noteFrames - n, busFrames - at);
     AddScaled(dry.data() + 2 * at, note.data() + 2 * n, run, left, right);
-    if (send > 0.0f) AddScaled(echo.data() + 2 * at, note.data() + 2 * n, run, left * send, right * send);
+    if (send > 0.0f) AddMono(echo.data() + at, note.data() + 2 * n, run, left * send * 0.5f, right * send * 0.5f);
     n += run;
   }
 }
 
-// Ping-pong echo of three quarters of a beat with a darkening feedback path.
+// Ping-pong echo of three quarters of a beat with a darkening feedback path,
+// fed from the mono send bus.
 void Echo(const std::vector<float>& send, std::vector<float>& dry, std::int64_t delayFrames, bool loop) {
   if (delayFrames <= 0 || send.empty()) return;
   const auto d = static_cast<std::size_t>(delayFrames);
@@ -107,14 +113,14 @@ void Echo(const std::vector<float>& send, std::vector<float>& dry, std::int64_t 
   std::size_t pos = 0;
   float lpL = 0.0f, lpR = 0.0f;
   const float feedback = 0.38f, wet = 0.55f, damp = 0.35f;
-  const std::size_t frames = send.size() / 2;
+  const std::size_t frames = send.size();
   // A loop runs the echo once to fill the lines, so its start hears the end.
   for (int pass = loop ? 0 : 1; pass < 2; ++pass) {
     for (std::size_t f = 0; f < frames; ++f) {
       const float outL = lineL[pos], outR = lineR[pos];
       lpL += (outL - lpL) * (1.0f - damp);
       lpR += (outR - lpR) * (1.0f - damp);
-      const float in = (send[2 * f] + send[2 * f + 1]) * 0.5f;
+      const float in = send[f];
       lineL[pos] = in + lpR * feedback;
       lineR[pos] = lpL * feedback;
       if (++pos == d) pos = 0;
@@ -144,7 +150,7 @@ PcmBuffer SongRenderer::Render(const Song& song, const RenderOptions& options) {
   out.name = song.title;
   const auto frames = static_cast<std::size_t>(song.LengthSamples());
   out.samples.assign(2 * frames, 0.0f);
-  std::vector<float> send(2 * frames, 0.0f);
+  std::vector<float> send(frames, 0.0f);  // the echo's input is mono
   bool anySend = false;
 
   NoteCache cache(song);

@@ -72,7 +72,7 @@ TEST(SongRenderer, SameScriptGivesTheSameBytes) {
   // The render uses no platform maths beyond exactly rounded operations, so
   // the bytes are the same on every machine and build type. When the synth's
   // sound is changed on purpose, this value changes with it.
-  EXPECT_EQ(Fnv(first), 0x9a89dd14d993766eull) << std::hex << Fnv(first);
+  EXPECT_EQ(Fnv(first), 0xdf9b435fd9de68eeull) << std::hex << Fnv(first);
 }
 
 TEST(SongRenderer, SeedChangesTheNoiseButNotTheGrid) {
