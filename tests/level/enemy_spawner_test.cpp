@@ -52,7 +52,9 @@ class Spawner : public ::testing::Test {
 };
 
 TEST_F(Spawner, PoolsHoldEveryEnemyOfTheRunInactiveUnderTheField) {
+  LogCapture log;
   Start({{"Kappa", 3}, {"Grolm", 2}});
+  EXPECT_TRUE(log.Contains("Preloaded"));
   EXPECT_EQ(spawner().PoolSize("Kappa"), 3u);
   EXPECT_EQ(spawner().PoolSize("Grolm"), 2u);
   EXPECT_EQ(spawner().PoolSize("Jumper"), 0u);
@@ -197,9 +199,10 @@ TEST_F(Spawner, ASpawnedBeatGetsFreshIdentifiersInTheChunkTheRecordAndTheEnemies
   EXPECT_EQ(spawner().leftLane.head()->replayId, record.beat.enemies[0].replayID);
   EXPECT_EQ(spawner().rightLane.head()->replayId, record.beat.enemies[1].replayID);
   // The chunk played again hands out new identifiers.
+  const std::string first = record.beat.enemies[0].replayID;
   spawner().OnBeat();
   ASSERT_EQ(spawner().recordedSpawns.size(), 2u);
-  EXPECT_NE(spawner().recordedSpawns[1].beat.enemies[0].replayID, record.beat.enemies[0].replayID);
+  EXPECT_NE(spawner().recordedSpawns[1].beat.enemies[0].replayID, first);
 }
 
 TEST_F(Spawner, TheSequenceIsPlayedInOrderAndItsLastChunkRepeats) {
