@@ -71,6 +71,7 @@ class SceneFlow : public ::testing::Test {
     play.preload = [this](const std::function<void(float)>& progress) {
       for (float p : {0.25f, 0.5f, 1.5f}) {
         progress(p);
+        reported.fetch_add(1);
         while (gate.load() == 0) std::this_thread::yield();
         gate.fetch_sub(1);
       }
@@ -113,6 +114,7 @@ class SceneFlow : public ::testing::Test {
   Engine engine{std::make_unique<platform::HeadlessBackend>()};
   platform::Presentation presentation{engine};
   std::atomic<int> gate{0};
+  std::atomic<int> reported{0};  // stages the preparation has reported so far
   int menuBuilds = 0;
   float timeScaleAtMenuBuild = -1;
 };
@@ -237,11 +239,12 @@ TEST_F(SceneFlow, LoadingBarShowsTheBackgroundProgress) {
   EXPECT_FLOAT_EQ(bar->fillAmount, 0.0f);
   std::vector<float> shown;
   for (int released = 0; released < 3; ++released) {
-    // Each stage of the preparation is shown once it is reported.
-    for (int i = 0; i < 3; ++i) {
-      engine.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // Each stage of the preparation is shown once it is reported (the worker
+    // may be slow to get there on a busy machine, so wait for the report).
+    for (int spin = 0; spin < 5000 && reported.load() <= released; ++spin)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(reported.load(), released);
+    for (int i = 0; i < 3; ++i) engine.Step();
     shown.push_back(bar->fillAmount);
     gate.fetch_add(1);
     while (gate.load() != 0) std::this_thread::yield();
