@@ -1,0 +1,163 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/figure_rig.h"
+#include "platform/files.h"
+#include "platform/label.h"
+#include "platform/presentation.h"
+#include "platform/sdl/sdl_backend.h"
+#include "support/temp_folder.h"
+
+namespace bb::platform::sdl {
+namespace {
+
+// Contact sheets of the game's figures, drawn by the real renderer: every
+// figure in a few of its states, both facings, with its overlays. Each cell
+// must show the figure; with BB_ART_SHEETS set the sheets are kept there to
+// be looked at.
+struct Cell {
+  std::string figure, state;
+  float at = 0.3f;  // normalised time in the state's clip
+  bool mirrored = false;
+  std::vector<std::string> show;  // parts switched on (overlays, weapons)
+};
+
+Cell C(std::string figure, std::string state, float at, bool mirrored = false, std::vector<std::string> show = {}) {
+  return {std::move(figure), std::move(state), at, mirrored, std::move(show)};
+}
+
+class FigureSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    SdlOptions o;
+    o.width = 1920;
+    o.height = 1080;
+    o.paceFrames = false;
+    auto b = SdlBackend::Create(o, &error);
+    ASSERT_TRUE(b) << error;
+    backend = b.get();
+    engine = std::make_unique<Engine>(std::move(b));
+    presentation = std::make_unique<Presentation>(*engine);
+  }
+  void TearDown() override {
+    presentation.reset();
+    engine.reset();
+  }
+
+  // Lays the cells out in rows of `columns`, renders, and checks each cell holds the figure.
+  void Sheet(const std::string& name, const std::vector<Cell>& cells, int columns, float cellW, float cellH) {
+    constexpr Color kBack{0.16f, 0.17f, 0.22f, 1};
+    engine->RegisterScene(name, [&](Engine& e) {
+      auto* cam = e.CreateObject("camera")->AddComponent<Camera>();
+      cam->backgroundColor = kBack;
+      const int rows = static_cast<int>((cells.size() + columns - 1) / columns);
+      cam->zoom = std::min(1920.0f / (columns * cellW), 1040.0f / (rows * cellH));
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+        GameObject* root = e.CreateObject(c.figure + " " + c.state);
+        const float x = (col + 0.5f - columns * 0.5f) * cellW, y = (rows * 0.5f - row - 1) * cellH + cellH * 0.12f;
+        root->transform().localPosition = {x, y, 0};
+        if (c.mirrored) root->transform().localScale.x = -1;
+        auto rig = FigureRig::Load("figures/" + c.figure);
+        ASSERT_TRUE(rig) << c.figure;
+        Animator* a = rig->Build(e, *root, static_cast<int>(i) * 20);
+        ASSERT_TRUE(a) << c.figure;
+        ASSERT_TRUE(a->graph()->FindState(c.state)) << c.figure << " " << c.state;
+        for (const auto& part : c.show) {
+          const FigurePart* p = rig->FindPart(part);
+          ASSERT_TRUE(p) << part;
+          FindPath(*root, rig->PathOf(*p))->SetActive(true);
+        }
+        // A combo's blows go on only while the game keeps its number set.
+        static const std::map<std::string, int> kCombo = {{"combo_6", 0}, {"slash_1", 1}, {"slash_2", 2},
+                                                          {"sword_combo", 3}, {"disc_combo", 4}, {"scythe_combo", 5}};
+        for (const auto& [prefix, n] : kCombo)
+          if (c.state.rfind(prefix, 0) == 0) a->SetInteger("animationNumber", n);
+        a->Play(c.state, c.at);
+        a->speed = 0;  // hold the pose
+        auto* label = e.CreateObject("label")->AddComponent<Label>(c.state, 20);
+        const Vec2 at{960 + (x - cellW * 0.5f) * cam->zoom, 540 - (y - cellH * 0.12f) * cam->zoom + 4};
+        label->rect = {at.x, at.y - 30, cellW * cam->zoom, 28};
+        label->style.hAlign = HAlign::Center;
+      }
+    });
+    engine->LoadScene(name);
+    engine->StepFrames(2);
+    const char* keep = std::getenv("BB_ART_SHEETS");
+    const fs::path file = keep ? fs::path(keep) / (name + ".png") : dir / (name + ".png");
+    backend->RequestScreenshot(file);
+    engine->Step();
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const Uint8*>(rgba->pixels);
+    const int rows = static_cast<int>((cells.size() + columns - 1) / columns);
+    const float zoom = std::min(1920.0f / (columns * cellW), 1040.0f / (rows * cellH));
+    const float left = 960 - columns * cellW * zoom * 0.5f, top = 540 - rows * cellH * zoom * 0.5f;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+      int inked = 0, total = 0;
+      // The cell's upper part (labels sit at its foot), counted where it differs from the background.
+      for (int y = static_cast<int>(top + row * cellH * zoom); y < static_cast<int>(top + (row + 0.85f) * cellH * zoom); y += 3)
+        for (int x = static_cast<int>(left + col * cellW * zoom); x < static_cast<int>(left + (col + 1) * cellW * zoom); x += 3) {
+          if (x < 0 || y < 0 || x >= rgba->w || y >= rgba->h) continue;
+          const Uint8* p = px + y * rgba->pitch + x * 4;
+          ++total;
+          if (std::abs(p[0] - 41) + std::abs(p[1] - 43) + std::abs(p[2] - 56) > 30) ++inked;
+        }
+      EXPECT_GT(inked, total / 80) << cells[i].figure << " in " << cells[i].state << " hardly shows";
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+  }
+
+  test::TempFolder dir;
+  SdlBackend* backend = nullptr;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Presentation> presentation;
+};
+
+TEST_F(FigureSheetTest, TheFighterShowsInItsStatesAndWithEachWeapon) {
+  std::vector<Cell> cells = {
+      C("fighter", "idle", 0.2f),          C("fighter", "slash_1", 0.3f),     C("fighter", "slash_2_1", 0.3f),
+      C("fighter", "combo_6_2", 0.3f),     C("fighter", "sword_combo1", 0.3f), C("fighter", "disc_combo1", 0.05f),
+      C("fighter", "scythe_combo1", 0.3f), C("fighter", "power_attack_8", 0.4f), C("fighter", "power_attack_sword1", 0.4f),
+      C("fighter", "force_attack", 0.4f),  C("fighter", "boost_range", 0.3f), C("fighter", "damage", 0.3f),
+      C("fighter", "death", 0.99f),        C("fighter", "victory", 0.25f),    C("fighter", "katana_obtain", 0.6f),
+      C("fighter", "scythe_obtain", 0.6f), C("fighter", "slash_1", 0.3f, true), C("fighter", "idle", 0.2f, true, {"sword"}),
+  };
+  Sheet("fighter_sheet", cells, 6, 420, 460);
+}
+
+TEST_F(FigureSheetTest, EveryEnemyShowsWalkingPreparingStrikingHurtAndDying) {
+  std::vector<Cell> cells;
+  for (const char* f : {"kappa", "kappa_fast", "grolm", "jumper", "miniboss"}) {
+    cells.push_back(C(f, "walk_cycle", 0.25f, true));  // from the left lane, facing right
+    cells.push_back(C(f, "walk_cycle", 0.25f, false, {"shield"}));
+    cells.push_back(C(f, "prepare_attack", 0.2f, false, {"armour", "helmet"}));
+    cells.push_back(C(f, "attack", 0.5f));
+    cells.push_back(C(f, "damage", 0.3f));
+    cells.push_back(C(f, "death_uppercut_attack", 0.99f));
+    cells.push_back(C(f, "death_weapon1", 0.6f));
+    cells.push_back(C(f, "fade_out", 0.5f));
+  }
+  Sheet("enemy_sheet", cells, 8, 480, 500);
+}
+
+TEST_F(FigureSheetTest, ThePickupAndTheThrownDiscShow) {
+  Sheet("props_sheet", {C("pickup", "walk_cycle", 0.3f), C("pickup", "damage", 0.2f), C("disc", "spin", 0.3f),
+                        C("disc", "spin", 0.3f, true)},
+        4, 300, 300);
+}
+
+}  // namespace
+}  // namespace bb::platform::sdl
