@@ -1,4 +1,5 @@
 #include <SDL_image.h>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/label.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sprite.h"
 #include "support/temp_folder.h"
 
 namespace bb::platform::sdl {
@@ -157,6 +159,81 @@ TEST_F(FigureSheetTest, ThePickupAndTheThrownDiscShow) {
   Sheet("props_sheet", {C("pickup", "walk_cycle", 0.3f), C("pickup", "damage", 0.2f), C("disc", "spin", 0.3f),
                         C("disc", "spin", 0.3f, true)},
         4, 300, 300);
+}
+
+// An arena: its three layers laid out piece beside piece (each piece of a layer
+// next to the others, so the joins show), with figures standing on the ground.
+// The joins must not show: the columns either side of each join match.
+void ArenaScene(Engine& e, const nlohmann::json& arena, std::vector<float>* joins) {
+  auto* cam = e.CreateObject("camera")->AddComponent<Camera>();
+  cam->zoom = 0.45f;
+  cam->gameObject().transform().localPosition = {0, 180, 0};
+  const auto& bg = arena["background"];
+  cam->backgroundColor = {bg[0].get<float>(), bg[1].get<float>(), bg[2].get<float>(), 1};
+  for (const auto& layer : arena["layers"]) {
+    const float gap = layer["gap"][0].get<float>();
+    const auto& pieces = layer["pieces"];
+    for (int i = -2; i <= 1; ++i) {
+      const auto& piece = pieces[static_cast<size_t>(i + 2) % pieces.size()];
+      auto* s = e.CreateObject("piece")->AddComponent<Sprite>(piece["picture"].get<std::string>(),
+                                                               Vec2{piece["size"][0].get<float>(), piece["size"][1].get<float>()});
+      s->pivot = {piece["pivot"][0].get<float>(), piece["pivot"][1].get<float>()};
+      s->order = layer["order"].get<int>();
+      s->gameObject().transform().localPosition = {(i + 0.5f) * gap, layer["y"][0].get<float>(), 0};
+    }
+    for (int i = -1; i <= 1; ++i) joins->push_back(960 + i * gap * cam->zoom);
+  }
+  const struct {
+    const char* figure;
+    float x;
+    bool mirrored;
+  } standing[] = {{"fighter", 0, false}, {"kappa", -700, true}, {"grolm", -1200, true}, {"jumper", 650, false},
+                  {"miniboss", 1250, false}};
+  int base = 0;
+  for (const auto& f : standing) {
+    GameObject* root = e.CreateObject(f.figure);
+    root->transform().localPosition = {f.x, 0, 0};
+    if (f.mirrored) root->transform().localScale.x = -1;
+    Animator* a = FigureRig::Load(std::string("figures/") + f.figure)->Build(e, *root, base += 20);
+    a->Play(f.figure == std::string("fighter") ? "idle" : "walk_cycle", 0.2f);
+    a->speed = 0;
+  }
+}
+
+TEST_F(FigureSheetTest, EveryArenaTilesItsThreeLayersWithoutVisibleJoins) {
+  for (const char* name : {"dojo", "rooftop"}) {
+    auto text = Resources::LoadText(std::string("arenas/") + name);
+    ASSERT_TRUE(text) << name;
+    const auto arena = nlohmann::json::parse(*text);
+    ASSERT_EQ(arena["layers"].size(), 3u) << name;
+    std::vector<float> joins;
+    engine->RegisterScene(name, [&](Engine& e) { ArenaScene(e, arena, &joins); });
+    engine->LoadScene(name);
+    engine->StepFrames(2);
+    const char* keep = std::getenv("BB_ART_SHEETS");
+    const fs::path file = keep ? fs::path(keep) / (std::string("arena_") + name + ".png") : dir / (std::string(name) + ".png");
+    backend->RequestScreenshot(file);
+    engine->Step();
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const Uint8*>(rgba->pixels);
+    auto at = [&](int x, int y) { return px + y * rgba->pitch + x * 4; };
+    // Where no figure stands, the column left of a join and the one right of it agree.
+    for (float j : joins) {
+      const int x = static_cast<int>(j);
+      if (x < 4 || x >= rgba->w - 4 || std::abs(x - 960) < 120) continue;
+      int differ = 0, rows = 0;
+      for (int y = 0; y < rgba->h; y += 2, ++rows) {
+        const Uint8* a = at(x - 3, y);
+        const Uint8* b = at(x + 3, y);
+        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) ++differ;
+      }
+      EXPECT_LT(differ, rows / 10) << name << ": the join at x " << x << " shows";
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+  }
 }
 
 }  // namespace
