@@ -233,15 +233,15 @@ def enemy_torso(s):
 
 ENEMIES = [
     Style(name="kappa", thigh=40, shin=40, limb=28, arm=40, fore=38, torso_w=100, torso_h=96, head=88,
-          skin="#5cc45a", dark="#2e7d4f", belly="#e9f5b0", boot="#2e7d4f", height=300, claws=True),
+          skin="#5cc45a", dark="#2e7d4f", belly="#e9f5b0", boot="#2e7d4f", claws=True),
     Style(name="kappa_fast", thigh=42, shin=44, limb=24, arm=40, fore=40, torso_w=88, torso_h=90, head=80,
-          skin="#ff7b3a", dark="#b8401c", belly="#ffe3b0", boot="#6b2410", height=290, claws=True),
+          skin="#ff7b3a", dark="#b8401c", belly="#ffe3b0", boot="#6b2410", claws=True),
     Style(name="grolm", thigh=52, shin=50, limb=44, arm=58, fore=60, torso_w=170, torso_h=150, head=96,
-          skin="#8a7fb8", dark="#4b3f78", belly="#b3a9d8", boot="#3a2f5c", height=400, claws=False),
+          skin="#8a7fb8", dark="#4b3f78", belly="#b3a9d8", boot="#3a2f5c", claws=False),
     Style(name="jumper", thigh=64, shin=66, limb=22, arm=44, fore=42, torso_w=78, torso_h=86, head=78,
-          skin="#36a9e1", dark="#1b5f99", belly="#d4f1ff", boot="#1b5f99", height=350, claws=True),
+          skin="#36a9e1", dark="#1b5f99", belly="#d4f1ff", boot="#1b5f99", claws=True),
     Style(name="miniboss", thigh=64, shin=62, limb=44, arm=66, fore=66, torso_w=176, torso_h=168, head=110,
-          skin="#c23a4a", dark="#3a1f2e", belly="#ff9aa6", boot="#2a1422", height=480, claws=True),
+          skin="#c23a4a", dark="#3a1f2e", belly="#ff9aa6", boot="#2a1422", claws=True),
 ]
 
 
@@ -500,8 +500,9 @@ def build_enemy(s):
     cm = ClipMaker(s.name, rig, rest, sprites)
     clips = enemy_clips(cm, s, hip)
     enemy_graph(s.name, clips)
+    top = hip + s.torso_h * 0.84 + s.head * 1.05 + 30  # just above the head
     doc = {"graph": f"animations/{s.name}/graph", "facing": FACING,
-           "anchors": {"overhead": [0, s.height], "ground": [0, 0]}, "parts": rig}
+           "anchors": {"overhead": [0, r(top)], "ground": [0, 0]}, "parts": rig}
     write(f"figures/{s.name}.json", json.dumps(doc, indent=1) + "\n")
     # Pose the overlays on the parts: the armour and helmet stay, the shield rides the front forearm.
     return rig

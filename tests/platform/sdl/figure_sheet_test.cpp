@@ -161,6 +161,30 @@ TEST_F(FigureSheetTest, ThePickupAndTheThrownDiscShow) {
         4, 300, 300);
 }
 
+TEST_F(FigureSheetTest, TheBonusAndKindIconsShow) {
+  engine->RegisterScene("icons", [](Engine& e) {
+    e.CreateObject("camera")->AddComponent<Camera>()->backgroundColor = {0.16f, 0.17f, 0.22f, 1};
+    const char* icons[] = {"bonus_reach_zone", "bonus_health", "bonus_force", "bonus_sword", "bonus_disc", "bonus_scythe",
+                           "kind_normal", "kind_shielded", "kind_armored", "kind_jumper", "kind_charger", "kind_boss"};
+    for (int i = 0; i < 12; ++i) {
+      auto* s = e.CreateObject(icons[i])->AddComponent<Sprite>(std::string("sprites/icons/") + icons[i], Vec2{200, 200});
+      s->gameObject().transform().localPosition = {(i % 6 - 2.5f) * 280, i < 6 ? 200.0f : -200.0f, 0};
+    }
+  });
+  engine->LoadScene("icons");
+  engine->Step();
+  for (Graphic* g : Graphic::All()) {
+    auto* s = dynamic_cast<Sprite*>(g);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(Resources::FindPicture(s->picture)) << s->picture;
+  }
+  const char* keep = std::getenv("BB_ART_SHEETS");
+  if (keep) {
+    backend->RequestScreenshot(fs::path(keep) / "icons_sheet.png");
+    engine->Step();
+  }
+}
+
 // An arena: its three layers laid out piece beside piece (each piece of a layer
 // next to the others, so the joins show), with figures standing on the ground.
 // The joins must not show: the columns either side of each join match.
@@ -183,20 +207,45 @@ void ArenaScene(Engine& e, const nlohmann::json& arena, std::vector<float>* join
     }
     for (int i = -1; i <= 1; ++i) joins->push_back(960 + i * gap * cam->zoom);
   }
+  // Enemies as a fight shows them: facing the fighter, overlays on, kind and
+  // bonus markers and the health bar above them (at the rig's "overhead" anchor).
   const struct {
     const char* figure;
     float x;
     bool mirrored;
-  } standing[] = {{"fighter", 0, false}, {"kappa", -700, true}, {"grolm", -1200, true}, {"jumper", 650, false},
-                  {"miniboss", 1250, false}};
+    const char* overlay;
+    const char* kind;
+    const char* bonus;
+  } standing[] = {{"fighter", 0, false, nullptr, nullptr, nullptr},
+                  {"kappa", -560, true, "shield", "kind_shielded", "bonus_health"},
+                  {"grolm", -1150, true, "armour", "kind_armored", "bonus_sword"},
+                  {"kappa_fast", 560, false, nullptr, "kind_charger", nullptr},
+                  {"jumper", 950, false, nullptr, "kind_jumper", "bonus_force"},
+                  {"miniboss", 1500, false, nullptr, "kind_boss", "bonus_scythe"},
+                  {"pickup", -1700, true, nullptr, nullptr, "bonus_reach_zone"}};
   int base = 0;
   for (const auto& f : standing) {
     GameObject* root = e.CreateObject(f.figure);
     root->transform().localPosition = {f.x, 0, 0};
     if (f.mirrored) root->transform().localScale.x = -1;
-    Animator* a = FigureRig::Load(std::string("figures/") + f.figure)->Build(e, *root, base += 20);
+    auto rig = FigureRig::Load(std::string("figures/") + f.figure);
+    Animator* a = rig->Build(e, *root, base += 20);
     a->Play(f.figure == std::string("fighter") ? "idle" : "walk_cycle", 0.2f);
     a->speed = 0;
+    if (f.overlay) FindPath(*root, rig->PathOf(*rig->FindPart(f.overlay)))->SetActive(true);
+    const Vec2 top = rig->anchors.count("overhead") ? rig->anchors.at("overhead") : Vec2{0, 300};
+    auto marker = [&](const char* picture, Vec2 at, Vec2 size, Color c = {1, 1, 1, 1}) {
+      auto* m = e.CreateObject("marker")->AddComponent<Sprite>(picture, size);
+      m->gameObject().transform().localPosition = {f.x + at.x, at.y, 0};
+      m->order = 500;
+      m->color = c;
+    };
+    if (f.kind) {
+      marker("", {0, top.y + 20}, {170, 22}, {0.1f, 0.08f, 0.14f, 1});
+      marker("", {-26, top.y + 20}, {110, 14}, {0.9f, 0.25f, 0.25f, 1});  // health bar, two of three left
+      marker((std::string("sprites/icons/") + f.kind).c_str(), {-60, top.y + 80}, {80, 80});
+    }
+    if (f.bonus) marker((std::string("sprites/icons/") + f.bonus).c_str(), {f.kind ? 40.0f : 0.0f, top.y + 90}, {100, 100});
   }
 }
 
