@@ -104,7 +104,7 @@ TEST(FigureRigTest, AMissingOrUnreadableFigureIsLoggedOnceAndGivesNothing) {
 TEST(FigureRigTest, EveryClipOfEveryFigureAddressesPartsTheFigureHas) {
   const fs::path previous = Paths::ResourcesFolder();
   Paths::SetResourcesFolder(fs::path(BB_SOURCE_DIR) / "data");
-  const auto figures = Files::ListFiles(fs::path(BB_SOURCE_DIR) / "data/figures");
+  const auto figures = Files::ListFiles(fs::path(BB_SOURCE_DIR) / "data/figures", ".json");
   ASSERT_GE(figures.size(), 8u);
   for (const auto& file : figures) {
     const std::string name = "figures/" + file.stem().string();

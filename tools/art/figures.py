@@ -465,8 +465,7 @@ def enemy_clips(cm, s, hip):
     return clips
 
 
-def enemy_graph(figure, clips, extra_states=()):
-    loops = []
+def enemy_graph(figure, clips):
     states = [{"name": n, "clip": c} for n, c in clips.items()]
     tr = [
         {"from": "damage", "to": "prepare_attack", "when": [["animationNumber", "==", 1]], "exitTime": 1},
@@ -477,7 +476,6 @@ def enemy_graph(figure, clips, extra_states=()):
         {"from": "attack", "to": "walk_cycle", "exitTime": 1},
         {"from": "dash", "to": "walk_cycle", "exitTime": 1},
     ]
-    del loops
     doc = {"parameters": [{"name": "animationNumber", "type": "int", "default": -1}],
            "default": "walk_cycle", "states": states, "transitions": tr}
     write(f"animations/{figure}/graph.json", json.dumps(doc, indent=1) + "\n")
@@ -504,7 +502,6 @@ def build_enemy(s):
     doc = {"graph": f"animations/{s.name}/graph", "facing": FACING,
            "anchors": {"overhead": [0, r(top)], "ground": [0, 0]}, "parts": rig}
     write(f"figures/{s.name}.json", json.dumps(doc, indent=1) + "\n")
-    # Pose the overlays on the parts: the armour and helmet stay, the shield rides the front forearm.
     return rig
 
 
@@ -618,7 +615,7 @@ def build_fighter():
         chain_states[head] = names
     # Disc throws: the disc leaves the hand as it is thrown (the flying disc is its own figure).
     disc_names = []
-    for name, arm in (("disc_combo1", "front"), ("disc_combo2", "front")):
+    for name in ("disc_combo1", "disc_combo2"):
         pose = d_throw if name == "disc_combo1" else dict(d_throw, arm_front=120, torso=10)
         keys = [(0, d_back), (0.06, pose), (0.2, pose), (B, dict(pose, hips=(0, 0, -4)))]
         act, extra = fx()
