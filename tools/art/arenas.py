@@ -54,11 +54,11 @@ def dojo():
 
     def middle(name, extra):
         # A plastered courtyard wall with a tiled top; the rails run edge to edge.
-        body = (f'<rect x="0" y="220" width="{MID_W}" height="200" fill="#e8d8c0"/>'
+        body = (f'<rect x="0" y="220" width="{MID_W}" height="200" fill="#8f7a8c"/>'
                 f'<rect x="0" y="200" width="{MID_W}" height="30" fill="#3b2a4a"/>'
                 f'<path d="M0 200 L{MID_W} 200 L{MID_W} 184 L0 184 Z" fill="#5a3f6e"/>'
-                f'<rect x="0" y="380" width="{MID_W}" height="40" fill="#7a4a32"/>'
-                + "".join(f'<rect x="{x}" y="230" width="24" height="150" fill="#8a5a3a"/>' for x in range(163, MID_W, 350))
+                f'<rect x="0" y="380" width="{MID_W}" height="40" fill="#4a3040"/>'
+                + "".join(f'<rect x="{x}" y="230" width="24" height="150" fill="#4a3040"/>' for x in range(163, MID_W, 350))
                 + extra)
         svg(d + name, MID_W, MID_H, body)
         return d + name
@@ -181,7 +181,22 @@ def rooftop():
     ]}
 
 
+def zone():
+    # The strike zone: a floor band per half (white, tinted by the game's normal and
+    # highlight colours) and a border post at each reach.
+    svg("sprites/zone/half", 400, 80, grad("z", "#ffffff", "#ffffff") +
+        '<defs><linearGradient id="h" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ffffff" stop-opacity="0.9"/>'
+        '<stop offset="1" stop-color="#ffffff" stop-opacity="0.15"/></linearGradient></defs>'
+        '<rect x="0" y="0" width="400" height="80" fill="url(#h)"/><rect x="0" y="0" width="400" height="8" fill="#ffffff"/>')
+    svg("sprites/zone/border", 60, 360,
+        '<defs><linearGradient id="b" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#5be7ff" stop-opacity="0"/>'
+        '<stop offset="1" stop-color="#5be7ff" stop-opacity="0.9"/></linearGradient></defs>'
+        f'<rect x="22" y="0" width="16" height="330" fill="url(#b)"/>'
+        f'<path d="M6 300 L30 330 L54 300 L54 318 L30 350 L6 318 Z" fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+
+
 def main():
+    zone()
     for arena in (dojo(), rooftop()):
         write(f"arenas/{arena['name']}.json", json.dumps(arena, indent=1) + "\n")
 

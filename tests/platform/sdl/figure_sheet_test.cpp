@@ -207,6 +207,17 @@ void ArenaScene(Engine& e, const nlohmann::json& arena, std::vector<float>* join
     }
     for (int i = -1; i <= 1; ++i) joins->push_back(960 + i * gap * cam->zoom);
   }
+  // The strike zone around the fighter: the left half lit (an enemy stands ready in it).
+  for (int side : {-1, 1}) {
+    auto* half = e.CreateObject("zone half")->AddComponent<Sprite>("sprites/zone/half", Vec2{420, 60});
+    half->pivot = {side < 0 ? 1.0f : 0.0f, 1};
+    half->order = -50;
+    half->color = side < 0 ? Color{1, 0.85f, 0.3f, 0.7f} : Color{0.4f, 0.8f, 1, 0.35f};
+    auto* border = e.CreateObject("zone border")->AddComponent<Sprite>("sprites/zone/border", Vec2{60, 360});
+    border->gameObject().transform().localPosition = {side * 420.0f, -30, 0};
+    border->pivot = {0.5f, 0};
+    border->order = -50;
+  }
   // Enemies as a fight shows them: facing the fighter, overlays on, kind and
   // bonus markers and the health bar above them (at the rig's "overhead" anchor).
   const struct {
@@ -217,7 +228,7 @@ void ArenaScene(Engine& e, const nlohmann::json& arena, std::vector<float>* join
     const char* kind;
     const char* bonus;
   } standing[] = {{"fighter", 0, false, nullptr, nullptr, nullptr},
-                  {"kappa", -560, true, "shield", "kind_shielded", "bonus_health"},
+                  {"kappa", -380, true, "shield", "kind_shielded", "bonus_health"},
                   {"grolm", -1150, true, "armour", "kind_armored", "bonus_sword"},
                   {"kappa_fast", 560, false, nullptr, "kind_charger", nullptr},
                   {"jumper", 950, false, nullptr, "kind_jumper", "bonus_force"},
