@@ -734,9 +734,9 @@ def build_props():
     # The thrown disc: a spinning star disc with a speed trail behind it (it flies left at scale +1).
     svg("sprites/disc/disc", 90, 90, disc_body(90), mirror=False)
     svg("sprites/disc/trail", 160, 60, (
-        '<defs><linearGradient id="t" x1="0" x2="1"><stop offset="0" stop-color="#ffd23f" stop-opacity="0.9"/>'
-        '<stop offset="1" stop-color="#ffd23f" stop-opacity="0"/></linearGradient></defs>'
-        '<path d="M0 30 Q40 4 160 18 L160 42 Q40 56 0 30 Z" fill="url(#t)"/>'), mirror=False)
+        '<path d="M10 30 L160 22 L160 38 Z" fill="#ffd23f" opacity="0.35"/>'
+        '<path d="M10 30 Q40 6 110 14 L110 46 Q40 54 10 30 Z" fill="#ffd23f" opacity="0.55"/>'
+        '<path d="M10 30 Q30 16 60 18 L60 42 Q30 44 10 30 Z" fill="#fff3b0" opacity="0.8"/>'), mirror=False)
     write("figures/disc.json", json.dumps({
         "graph": "animations/disc/graph", "facing": "left", "parts": [
             {"name": "trail", "picture": "sprites/disc/trail", "size": [160, 60], "pivot": [0.05, 0.5], "position": [0, 0], "order": 0},
@@ -846,8 +846,25 @@ def build_icons():
         "kind_charger": tag("#ff7b3a", f'<path d="M28 40 L60 64 L28 88 Z M64 40 L96 64 L64 88 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
         "kind_boss": tag("#c23a4a", f'<path d="M28 92 L34 44 L50 64 L64 32 L78 64 L94 44 L100 92 Z" fill="#ffd23f" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
     })
+    # The miniboss's coming phases: plain, jump over, armour up (and an empty slot).
+    def step(fill, inner):
+        return (f'<rect x="8" y="8" width="112" height="112" rx="22" fill="{fill}" stroke="{INK}" stroke-width="8"/>' + inner)
+
+    icons.update({
+        "step_none": step("#5a5470", f'<circle cx="64" cy="64" r="16" fill="#ffffff" stroke="{INK}" stroke-width="5"/>'),
+        "step_jump": step("#36a9e1", f'<path d="M24 92 Q64 0 104 92" fill="none" stroke="#ffffff" stroke-width="12" stroke-linecap="round"/>'
+                                     f'<path d="M88 70 L106 96 L76 96 Z" fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>'),
+        "step_armor": step("#7d8596", f'<path d="M34 38 L64 26 L94 38 L90 76 Q80 98 64 106 Q48 98 38 76 Z" fill="#c9d0dc" stroke="{INK}" stroke-width="6" stroke-linejoin="round"/>'
+                                      f'<path d="M64 34 L64 98" stroke="{INK}" stroke-width="4"/>'),
+        "step_null": step("#2a2638", ""),
+    })
     for name, body in icons.items():
         svg("sprites/icons/" + name, 128, 128, body, mirror=False)
+    # Ground marker under an enemy (stretched 3x tall by the game): a shadow with a
+    # chevron pointing the way the figure looks (left at scale +1).
+    svg("sprites/overlays/ground_marker", 200, 24,
+        '<ellipse cx="100" cy="12" rx="96" ry="10" fill="#000000" opacity="0.35"/>'
+        '<path d="M40 12 L60 4 L60 20 Z" fill="#ffffff" opacity="0.7"/>', mirror=False)
 
 
 def main():

@@ -165,10 +165,11 @@ TEST_F(FigureSheetTest, TheBonusAndKindIconsShow) {
   engine->RegisterScene("icons", [](Engine& e) {
     e.CreateObject("camera")->AddComponent<Camera>()->backgroundColor = {0.16f, 0.17f, 0.22f, 1};
     const char* icons[] = {"bonus_reach_zone", "bonus_health", "bonus_force", "bonus_sword", "bonus_disc", "bonus_scythe",
-                           "kind_normal", "kind_shielded", "kind_armored", "kind_jumper", "kind_charger", "kind_boss"};
-    for (int i = 0; i < 12; ++i) {
+                           "kind_normal", "kind_shielded", "kind_armored", "kind_jumper", "kind_charger", "kind_boss",
+                           "step_none", "step_jump", "step_armor", "step_null"};
+    for (int i = 0; i < 16; ++i) {
       auto* s = e.CreateObject(icons[i])->AddComponent<Sprite>(std::string("sprites/icons/") + icons[i], Vec2{200, 200});
-      s->gameObject().transform().localPosition = {(i % 6 - 2.5f) * 280, i < 6 ? 200.0f : -200.0f, 0};
+      s->gameObject().transform().localPosition = {(i % 6 - 2.5f) * 280, 300.0f - (i / 6) * 300.0f, 0};
     }
   });
   engine->LoadScene("icons");
