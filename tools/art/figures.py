@@ -690,13 +690,15 @@ def build_fighter():
                                                        (2 * B, cheer)],
                                actives={f: [(0, False)] for f in FX})
 
+    # One beat long: the game returns the fighter to its (new weapon's) idle about a
+    # beat after the blow that won the weapon.
     def obtain(name, weapon, hold):
-        keys = [(0, {}), (0.15, {"hips": (0, 0, -20), "arm_front": -20}), (0.35, hold), (0.8, hold), (1.0, {})]
-        act, extra = fx("fx_aura", 0.3, 1.0, (0.8, 1.2))
+        keys = [(0, {}), (0.08, {"hips": (0, 0, -20), "arm_front": -20}), (0.16, hold), (0.4, hold), (B, {})]
+        act, extra = fx("fx_aura", 0.14, B, (0.8, 1.2))
         act.update(weapons(weapon))
-        act[weapon] = [(0, False), (0.3, True)]
-        return cm.clip(name, 1.0, False, keys, actives=act, extra=extra,
-                       colors=[(0, WHITE), (0.32, [1.6, 1.6, 1.4, 1]), (0.5, WHITE)], events=[(0.3, "OnWeaponShown")])
+        act[weapon] = [(0, False), (0.14, True)]
+        return cm.clip(name, B, False, keys, actives=act, extra=extra,
+                       colors=[(0, WHITE), (0.15, [1.6, 1.6, 1.4, 1]), (0.3, WHITE)], events=[(0.14, "OnWeaponShown")])
 
     clips["katana_obtain"] = obtain("katana_obtain", "sword", {"hips": (0, 0, 6), "arm_front": 170, "forearm_front": 0, "head": -20})
     clips["disc_obtain"] = obtain("disc_obtain", "disc_held", {"hips": (0, 0, 6), "arm_front": 170, "forearm_front": 0, "head": -20})

@@ -74,11 +74,6 @@ class FigureSheetTest : public ::testing::Test {
         Animator* a = rig->Build(e, *root, static_cast<int>(i) * 20);
         ASSERT_TRUE(a) << c.figure;
         ASSERT_TRUE(a->graph()->FindState(c.state)) << c.figure << " " << c.state;
-        for (const auto& part : c.show) {
-          const FigurePart* p = rig->FindPart(part);
-          ASSERT_TRUE(p) << part;
-          FindPath(*root, rig->PathOf(*p))->SetActive(true);
-        }
         // A combo's blows go on only while the game keeps its number set.
         static const std::map<std::string, int> kCombo = {{"combo_6", 0}, {"slash_1", 1}, {"slash_2", 2},
                                                           {"sword_combo", 3}, {"disc_combo", 4}, {"scythe_combo", 5}};
@@ -86,6 +81,11 @@ class FigureSheetTest : public ::testing::Test {
           if (c.state.rfind(prefix, 0) == 0) a->SetInteger("animationNumber", n);
         a->Play(c.state, c.at);
         a->speed = 0;  // hold the pose
+        for (const auto& part : c.show) {  // after the pose, which may switch parts itself
+          const FigurePart* p = rig->FindPart(part);
+          ASSERT_TRUE(p) << part;
+          FindPath(*root, rig->PathOf(*p))->SetActive(true);
+        }
         auto* label = e.CreateObject("label")->AddComponent<Label>(c.state, 20);
         const Vec2 at{960 + (x - cellW * 0.5f) * cam->zoom, 540 - (y - cellH * 0.12f) * cam->zoom + 4};
         label->rect = {at.x, at.y - 30, cellW * cam->zoom, 28};
