@@ -90,6 +90,19 @@ GameObject* GameObject::FindChild(std::string_view name) const {
   return nullptr;
 }
 
+float WorldTurn(const GameObject* object) {
+  // A mirroring ancestor (one negative scale axis) turns the rotations below it
+  // the other way, so a flipped figure is the mirror image of the unflipped one.
+  float r = 0;
+  for (const GameObject* o = object; o; o = o->parent()) {
+    float sign = 1;
+    for (const GameObject* a = o->parent(); a; a = a->parent())
+      if ((a->transform().localScale.x < 0) != (a->transform().localScale.y < 0)) sign = -sign;
+    r += sign * o->transform().localRotation;
+  }
+  return r;
+}
+
 Vec3 GameObject::WorldScale() const {
   Vec3 s = transform_.localScale;
   for (const GameObject* p = parent_; p; p = p->parent_) {
@@ -104,9 +117,7 @@ Vec3 GameObject::WorldPosition() const {
   if (!parent_) return transform_.localPosition;
   const Vec3 origin = parent_->WorldPosition();
   const Vec3 scale = parent_->WorldScale();
-  float rot = 0;
-  for (const GameObject* p = parent_; p; p = p->parent_) rot += p->transform_.localRotation;
-  const float r = rot * 3.14159265358979f / 180.0f;
+  const float r = WorldTurn(parent_) * 3.14159265358979f / 180.0f;
   const float x = transform_.localPosition.x * scale.x;
   const float y = transform_.localPosition.y * scale.y;
   return {origin.x + x * std::cos(r) - y * std::sin(r), origin.y + x * std::sin(r) + y * std::cos(r),
@@ -120,9 +131,7 @@ void GameObject::SetWorldPosition(Vec3 world) {
   }
   const Vec3 origin = parent_->WorldPosition();
   const Vec3 scale = parent_->WorldScale();
-  float rot = 0;
-  for (const GameObject* p = parent_; p; p = p->parent_) rot += p->transform_.localRotation;
-  const float r = -rot * 3.14159265358979f / 180.0f;
+  const float r = -WorldTurn(parent_) * 3.14159265358979f / 180.0f;
   const float dx = world.x - origin.x, dy = world.y - origin.y;
   const float x = dx * std::cos(r) - dy * std::sin(r);
   const float y = dx * std::sin(r) + dy * std::cos(r);

@@ -147,4 +147,8 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// World rotation in degrees of an object (none: 0): its own and its ancestors'
+// rotations, each turned the other way below a mirroring ancestor.
+float WorldTurn(const GameObject* object);
+
 }  // namespace bb::platform

@@ -107,9 +107,7 @@ std::optional<Rect> Graphic::ClipFromParents() const {
 }
 
 float WorldRotation(const GameObject& object) {
-  float r = 0;
-  for (const GameObject* o = &object; o; o = o->parent()) r += o->transform().localRotation;
-  return r;
+  return WorldTurn(&object);
 }
 
 }  // namespace bb::platform

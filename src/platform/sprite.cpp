@@ -28,7 +28,8 @@ void Sprite::Emit(const DrawContext& ctx) {
   }
   // SDL-style rotation turns about the rect's centre, so an off-centre pivot
   // moves the centre around the pivot first.
-  const float ox = (0.5f - px) * w, oy = (0.5f - py) * h;
+  // A mirrored object mirrors its pivot too, so the picture stays on its joint.
+  const float ox = (0.5f - px) * w * (scale.x < 0 ? -1.0f : 1.0f), oy = (0.5f - py) * h * (scale.y < 0 ? -1.0f : 1.0f);
   const float r = d.rotation * 3.14159265358979f / 180.0f;
   const float cx = at.x + ox * std::cos(r) - oy * std::sin(r);
   const float cy = at.y + ox * std::sin(r) + oy * std::cos(r);

@@ -72,6 +72,48 @@ TEST(Sprite, TurnsAboutItsPivot) {
   EXPECT_NEAR(d->dst.y + d->dst.h / 2, 540.0f, 1e-3);
 }
 
+// A figure under a mirrored root is the mirror image of the same figure
+// unmirrored: joints, rotations and off-centre pivots all mirror.
+TEST(Sprite, AMirroredFigureIsTheMirrorImageOfTheUnmirroredOne) {
+  UiScene s;
+  struct Arm {
+    Sprite* upper;
+    Sprite* lower;
+  };
+  auto build = [&](float scaleX) {
+    GameObject* root = s.engine.CreateObject("figure");
+    root->transform().localScale = {scaleX, 1, 1};
+    GameObject* shoulder = s.engine.CreateObject("arm", root);
+    shoulder->transform().localPosition = {30, 200, 0};
+    shoulder->transform().localRotation = 60;
+    auto* upper = shoulder->AddComponent<Sprite>("arm", Vec2{20, 100});
+    upper->pivot = {0.3f, 0.9f};
+    GameObject* elbow = s.engine.CreateObject("forearm", shoulder);
+    elbow->transform().localPosition = {0, -90, 0};
+    elbow->transform().localRotation = 40;
+    auto* lower = elbow->AddComponent<Sprite>("forearm", Vec2{20, 80});
+    lower->pivot = {0.2f, 0.9f};
+    return Arm{upper, lower};
+  };
+  const Arm plain = build(1), mirrored = build(-1);
+  s.Step();
+  for (auto [a, b] : {std::pair{plain.upper, mirrored.upper}, std::pair{plain.lower, mirrored.lower}}) {
+    const DrawItem* p = ItemOf(s, a);
+    const DrawItem* m = ItemOf(s, b);
+    ASSERT_TRUE(p && m);
+    EXPECT_NEAR(m->dst.x + m->dst.w / 2 - 960, -(p->dst.x + p->dst.w / 2 - 960), 1e-3);  // centres mirror about x 0
+    EXPECT_NEAR(m->dst.y, p->dst.y, 1e-3);
+    EXPECT_NEAR(m->rotation, -p->rotation, 1e-3);
+    EXPECT_NE(m->flipX, p->flipX);
+  }
+  const Vec3 wp = plain.lower->gameObject().WorldPosition(), wm = mirrored.lower->gameObject().WorldPosition();
+  EXPECT_NEAR(wm.x, -wp.x, 1e-3);
+  EXPECT_NEAR(wm.y, wp.y, 1e-3);
+  mirrored.lower->gameObject().SetWorldPosition(wm);  // and back: the local position is unchanged
+  EXPECT_NEAR(mirrored.lower->gameObject().transform().localPosition.y, -90, 1e-3);
+  EXPECT_NEAR(mirrored.lower->gameObject().transform().localPosition.x, 0, 1e-3);
+}
+
 TEST(Camera, AShakeJoltsTheViewAndDiesAway) {
   UiScene s;
   auto* cam = s.engine.CreateObject("camera")->AddComponent<Camera>();
