@@ -29,7 +29,9 @@ TEST(BeatClock, TicksKeepTheMeanPeriodOverAHundredBeats) {
     // The first tick comes once 98 % of a beat (0.49 s) has gone by.
     EXPECT_GT(ticks.front() - start, 0.49) << frame;
     EXPECT_LE(ticks.front() - start, 0.49 + frame + 1e-6) << frame;
-    EXPECT_NEAR(ticks.back() - start, 50.0, frame + 1e-6) << frame;
+    // The hundredth tick at 99.98 beats: 50 s, less a hundredth, within a frame.
+    EXPECT_GT(ticks.back() - start, 49.99 - 1e-4) << frame;
+    EXPECT_LE(ticks.back() - start, 49.99 + frame + 1e-4) << frame;
   }
 }
 
