@@ -64,7 +64,11 @@ void GameController::EnemyKilled() {
   if (hooks.onGameEvent) hooks.onGameEvent("MonstersKilled", kills);
 }
 
-void GameController::LoseRun() { StartRoutine(EndOfRun(false)); }
+void GameController::LoseRun() {
+  // A death after the song's end (or a second one) does not end the run again.
+  if (runEnded_) return;
+  StartRoutine(EndOfRun(false));
+}
 
 platform::Routine GameController::EndOfRun(bool isVictory) {
   runEnded_ = true;

@@ -265,6 +265,26 @@ TEST(SceneStart, GamepadSettingFollowsTheConnectedPads) {
   }
 }
 
+TEST(SceneStart, TestModePlaysTheTestClipWithEmptyLevelDocuments) {
+  PlayWorld world;
+  world.level->customMode = true;
+  world.MakeController();
+  auto& g = *world.controller;
+  g.testMode = true;
+  g.testClip = platform::AudioClip::Create("test", 44100 * 3, 1, 44100);
+  g.testBpm = 90;
+  LogCapture log;
+  world.engine.Step();
+  EXPECT_TRUE(log.Contains("TEST level loading"));
+  EXPECT_TRUE(log.Contains("Manual level loading"));
+  EXPECT_FALSE(world.level->customMode);
+  EXPECT_EQ(world.level->currentTrack.clip, g.testClip);
+  ASSERT_TRUE(world.level->enemySet && world.level->chunkSet);
+  EXPECT_TRUE(world.level->enemySet->intesityLevelList.empty());
+  EXPECT_FLOAT_EQ(g.beatDuration, 60.0f / 90);
+  EXPECT_FLOAT_EQ(g.songLength, 3);
+}
+
 TEST(Pause, EscapeTogglesThePauseMenuAndFreezesTheClock) {
   PlayWorld world;
   world.RunBareClock(120);

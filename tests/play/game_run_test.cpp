@@ -241,6 +241,20 @@ TEST_F(CustomRun, PreparationSetsTheIntensityWindowsAndAnEightBeatStartPause) {
   EXPECT_TRUE(log.Contains("Analyzing volume data from " + std::to_string(f) + " to " + std::to_string(f + 30)));
 }
 
+TEST_F(CustomRun, ARestartChoosesAChunkByLoudnessASecondLater) {
+  ASSERT_TRUE(world.StepUntilRunning());
+  auto& g = *world.controller;
+  world.engine.StepFrames(30);
+  g.RestartRun();
+  EXPECT_EQ(world.events->onBeat.ActualListeners(), 1u);
+  EXPECT_EQ(world.spawner.magnitudeChoices, 1);
+  world.engine.StepFrames(29);
+  EXPECT_EQ(world.spawner.magnitudeChoices, 1);
+  world.engine.StepFrames(2);
+  EXPECT_EQ(world.spawner.magnitudeChoices, 2);
+  EXPECT_EQ(world.spawner.sequenceChoices, 0);
+}
+
 TEST_F(CustomRun, ATournamentTakesItsChunksFromTheSequence) {
   world.level->tournamentMode = true;
   ASSERT_TRUE(world.StepUntilRunning());

@@ -259,6 +259,7 @@ TEST(EndOfRun, RewardAndNameDialog) {
       world.engine.Step();  // the song's end
     } else {
       g.LoseRun();
+      g.LoseRun();  // rewarded once
     }
     EXPECT_TRUE(g.endBanner->activeSelf()) << c.what;
     EXPECT_EQ(world.store->GetExperience(), c.experience) << c.what;
