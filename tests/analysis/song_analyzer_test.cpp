@@ -303,7 +303,7 @@ TEST(SongAnalyzer, IncrementalAndWholeSongAgree) {
   // to the start, which take the tempo of the last beat known when the fill runs.
   ASSERT_EQ(a.beats().Count(), b.beats().Count());
   ASSERT_GT(a.beats().Count(), 100);
-  int differing = 0;  // 3 in this song: frames 3, 17 and 31
+  int differing = 0;
   bool leading = true;
   for (int i = 0; i < a.beats().Count(); ++i) {
     const auto& [frameA, beatA] = a.beats().Items()[i];
@@ -319,6 +319,8 @@ TEST(SongAnalyzer, IncrementalAndWholeSongAgree) {
       leading = false;
     }
   }
+  // In this song the fill-in gives frames 3, 17 and 31: 130 bpm after 600 frames, 128 after all.
+  EXPECT_LT(differing, a.beats().Count() / 10);
 }
 
 }  // namespace
