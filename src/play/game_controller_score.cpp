@@ -123,7 +123,8 @@ void GameController::SubmitCustomScore() {
   if (!level) return;
   const int score =
       CustomLeaderboardScore(songTime, level->difficulty, hooks.playerScore ? hooks.playerScore() : 0);
-  const std::string name = level->tournamentMode ? level->leaderboardName : CustomLeaderboardName(level->currentTrack.bpm);
+  const std::string name =
+      level->tournamentMode ? level->leaderboardName : CustomLeaderboardName(level->currentTrack.bpm);
   Log::Info("Uploading score " + std::to_string(score) + " to leaderboard " + name);
   if (score < 1) return;
   const std::string duration = DurationText(songTime);

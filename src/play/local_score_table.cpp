@@ -33,7 +33,8 @@ std::string EscapeText(const std::string& text) {
 
 std::string LocalScoreTable::FirstEntryDocument(const LocalScoreEntry& entry) {
   return std::string(R"(<?xml version="1.0" encoding="utf-16"?>)") +
-         R"(<items xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">)" +
+         R"(<items xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")" +
+         R"( xmlns:xsd="http://www.w3.org/2001/XMLSchema">)" +
          "<LocalScoreEntry><score>" + std::to_string(entry.score) + "</score><name>" + EscapeText(entry.name) +
          "</name></LocalScoreEntry></items>";
 }

@@ -166,6 +166,19 @@ TEST_F(BuiltInRun, ASongThatEndsInTheSyncPhaseIsLost) {
   EXPECT_EQ(world.fighter.victories, 1);
 }
 
+TEST_F(BuiltInRun, ALoopingSongStartsAgainAndShowsNoResults) {
+  auto& g = *world.controller;
+  g.loopSong = true;
+  world.engine.StepFrames(30 * static_cast<int>(kSongSeconds + 3));
+  EXPECT_LT(g.songTime, 2.0f);
+  EXPECT_TRUE(world.music->isPlaying());
+  EXPECT_LT(world.music->time(), 2.0f);
+  EXPECT_TRUE(g.timerRunning);
+  EXPECT_FALSE(g.runEnded());
+  EXPECT_FALSE(g.endBanner->activeSelf());
+  EXPECT_FALSE(g.resultsScreen->activeSelf());
+}
+
 TEST_F(BuiltInRun, DeathSlowsTheMusicToAStopAndLosesTheRun) {
   auto& g = *world.controller;
   world.engine.StepFrames(90);

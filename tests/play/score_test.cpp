@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/xml_record.h"
 #include "play/game_controller.h"
 #include "play/local_score_table.h"
 #include "play/play_world.h"
@@ -178,6 +179,19 @@ TEST(LocalScores, StoredInAscendingOrderTheFirstOnOneLine) {
   EXPECT_TRUE(LocalScoreTable::Load("level9")->empty());
 }
 
+TEST(LocalScores, TheFirstWriteIsTheIndentedFormOnOneLine) {
+  std::string indented = platform::WriteXmlList<LocalScoreEntry>("items", {{500, "Ann"}});
+  std::string flat;
+  for (size_t i = 0; i < indented.size(); ++i) {
+    if (indented[i] != '\n') {
+      flat += indented[i];
+      continue;
+    }
+    while (i + 1 < indented.size() && indented[i + 1] == ' ') ++i;
+  }
+  EXPECT_EQ(LocalScoreTable::FirstEntryDocument({500, "Ann"}), flat);
+}
+
 TEST(LocalScores, ANameWithALineBreakSurvivesTheFirstWrite) {
   PlayWorld world;
   EXPECT_TRUE(LocalScoreTable::SaveLocalScore("level1", 10, "a\r\n  b\n"));
@@ -237,7 +251,7 @@ TEST(EndOfRun, RewardAndNameDialog) {
       {"replay", true, D::Normal, true, false, 200, 100, "Board", 0, false},
       {"defeat after 61 s", false, D::Normal, false, false, 61, 25, "Board", 5, true},
       {"defeat after 61 s on Terror", false, D::Terror, false, false, 61, 25, "Board", 8, true},
-      {"no leaderboard", true, D::Normal, false, false, 200, 60, "", 60, false},
+      {"no leaderboard, reward 60 on Hard", true, D::Hard, false, false, 200, 60, "", 72, false},
       {"custom song of 60 s", false, D::Normal, false, true, 60, 0, "Board", 10, false},
   };
   for (const EndCase& c : cases) {
