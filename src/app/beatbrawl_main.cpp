@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_backend.h"
+#include "play/level_tools.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
   }
   bb::platform::Paths::Init(argv[0], options->data);
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
+  if (options->Has("--serialization-test")) return bb::RunSerializationTest();
+  // --write-samples is the only flag that takes a value so far.
+  if (options->Has("--write-samples")) return bb::RunWriteSamples(options->flagValues.front());
   if (options->Has("--demo-ui")) {
     const int status = RunDemoUi(*options);
     bb::platform::sdl::ShutDownSdl();

@@ -100,11 +100,21 @@ void EnemySpawner::FillPools() {
       enemy->pooled_ = true;
       pool.Push(enemy);
       allEnemies_.push_back(enemy);
-      object->SetActive(false);
     }
     total += static_cast<std::size_t>(std::max(0, spec.count));
   }
   batch_.reserve(total);
+  StartRoutine(Preload());
+}
+
+// Every pooled enemy stays active, out of sight, for a moment: its scripts
+// start now, while the song loads, not on the beat it is first spawned.
+platform::Routine EnemySpawner::Preload() {
+  co_await platform::WaitSeconds(0.05f);
+  for (LaneEnemy* enemy : allEnemies_) {
+    if (enemy->pooled_) enemy->gameObject().SetActive(false);
+  }
+  Log::Info("Preloaded");
 }
 
 EnemySpawner::Pool* EnemySpawner::FindPool(std::string_view key) {

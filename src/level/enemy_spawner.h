@@ -140,6 +140,7 @@ class EnemySpawner : public platform::Behaviour {
   };
 
   void FillPools();
+  platform::Routine Preload();
   Pool* FindPool(std::string_view key);
   LaneEnemy* TakeFromPool(std::string_view key);
   void SpawnNextBeat();

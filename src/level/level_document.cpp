@@ -18,10 +18,7 @@ void LogReadError(const std::string& source, const platform::XmlError& error) {
 }
 
 bool Write(const std::filesystem::path& path, const std::string& text) {
-  std::string error;
-  if (platform::Files::WriteAtomic(path, text, &error)) return true;
-  Log::Error("Cannot write " + path.string() + ": " + error);
-  return false;
+  return platform::Files::WriteAtomic(path, text);  // which logs a failure
 }
 
 }  // namespace bb::level_document

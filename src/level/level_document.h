@@ -18,7 +18,7 @@ enum class Missing { Log, Quiet };
 // the resource name logged unless `missing` is Quiet.
 std::optional<std::string> LoadText(const std::string& resourceName, Missing missing);
 void LogReadError(const std::string& source, const platform::XmlError& error);
-// Logs the reason when the file cannot be written.
+// Atomic; a failure is logged with its reason.
 bool Write(const std::filesystem::path& path, const std::string& text);
 
 template <platform::Record T>

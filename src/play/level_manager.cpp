@@ -29,34 +29,34 @@ void LevelManager::SetSong(std::shared_ptr<platform::AudioClip> clip, float bpm)
 }
 
 bool LevelManager::LoadLevel(const std::string& enemySetFile, const std::string& chunkSetFile,
-                             ProgressBar progressBar) {
+                             platform::Image* progressBar) {
   if (isLoadingLevel()) return false;
   enemySetPath = enemySetFile;
   chunkSetPath = chunkSetFile;
   enemySet = LevelEnemySet::Load(enemySetPath);
   chunkSet = customMode ? std::nullopt : LevelChunkSet::Load(chunkSetPath);
-  return StartLoading(std::move(progressBar));
+  return StartLoading(progressBar);
 }
 
 bool LevelManager::LoadLevel(const std::string& leaderboard, const std::string& levelDescription,
                              const std::string& enemySetFile, const std::string& chunkSetFile,
-                             ProgressBar progressBar) {
+                             platform::Image* progressBar) {
   if (isLoadingLevel()) return false;
   fromLevelList = true;
   description = levelDescription;
   leaderboardName = leaderboard;
-  return LoadLevel(enemySetFile, chunkSetFile, std::move(progressBar));
+  return LoadLevel(enemySetFile, chunkSetFile, progressBar);
 }
 
 bool LevelManager::LoadLevel(std::optional<LevelEnemySet> enemies, std::optional<LevelChunkSet> chunks,
-                             ProgressBar progressBar) {
+                             platform::Image* progressBar) {
   if (isLoadingLevel()) return false;
   enemySet = std::move(enemies);
   chunkSet = std::move(chunks);
-  return StartLoading(std::move(progressBar));
+  return StartLoading(progressBar);
 }
 
-bool LevelManager::StartLoading(ProgressBar progressBar) {
+bool LevelManager::StartLoading(platform::Image* progressBar) {
   // Without its documents the run would have nothing to spawn.
   if (!enemySet) {
     Log::Error("Level not started: it has no enemy set");
@@ -66,16 +66,14 @@ bool LevelManager::StartLoading(ProgressBar progressBar) {
     Log::Error("Level not started: it has no chunk set");
     return false;
   }
-  auto load = gameObject().engine().LoadSceneAsync(scenes::kMainActionScene);
-  loading_ = StartRoutine(Loading(std::move(load), std::move(progressBar)));
+  loading_ = gameObject().engine().LoadSceneAsync(scenes::kMainActionScene);
+  if (progressBar) progressBar->StartRoutine(ShowProgress(loading_, progressBar));
   return true;
 }
 
-platform::Routine LevelManager::Loading(std::shared_ptr<platform::AsyncOperation> load, ProgressBar progressBar) {
-  // The bar belongs to the scene being replaced: it is not touched once the
-  // new scene is in place (progress 1).
+platform::Routine LevelManager::ShowProgress(std::shared_ptr<platform::AsyncOperation> load, platform::Image* bar) {
   while (!load->isDone && load->progress < 1.0f) {
-    if (progressBar) progressBar(std::clamp(load->progress, 0.0f, 1.0f));
+    bar->fillAmount = std::clamp(load->progress, 0.0f, 1.0f);
     co_await platform::NextFrame();
   }
 }

@@ -3,7 +3,6 @@
 // flags, leaderboard) from the menus into the play scene. One instance, kept
 // across scene changes; the play scene reads it once when it starts.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,8 @@
 #include "level/level_chunk_set.h"
 #include "level/level_enemy_set.h"
 #include "platform/audio_clip.h"
+#include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/png_image.h"
 #include "platform/single_instance.h"
 #include "play/difficulty.h"
@@ -24,9 +25,6 @@ struct TournamentEvent;  // a downloaded tournament level
 
 class LevelManager : public platform::SingleInstance<LevelManager> {
  public:
-  // Shows the background load of the play scene, 0..1.
-  using ProgressBar = std::function<void(float)>;
-
   Difficulty difficulty = Difficulty::Relax;
   TrackInfo currentTrack;
   std::string levelName;  // key of the local score table and of replays
@@ -69,14 +67,14 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
   // not spawn anything (its enemy set, or outside customMode its chunk set,
   // did not load) is not started: false, and the menu stays. False too while
   // another load is under way.
-  bool LoadLevel(const std::string& enemySetFile, const std::string& chunkSetFile, ProgressBar progressBar);
+  bool LoadLevel(const std::string& enemySetFile, const std::string& chunkSetFile, platform::Image* progressBar);
   // The same, started from the level list with a leaderboard.
   bool LoadLevel(const std::string& leaderboard, const std::string& levelDescription,
-                 const std::string& enemySetFile, const std::string& chunkSetFile, ProgressBar progressBar);
+                 const std::string& enemySetFile, const std::string& chunkSetFile, platform::Image* progressBar);
   // A level whose documents are already read (tournaments).
   bool LoadLevel(std::optional<LevelEnemySet> enemies, std::optional<LevelChunkSet> chunks,
-                 ProgressBar progressBar);
-  bool isLoadingLevel() const { return loading_.IsRunning(); }
+                 platform::Image* progressBar);
+  bool isLoadingLevel() const { return loading_ && !loading_->isDone; }
 
   void StartTutorial(std::shared_ptr<platform::AudioClip> clip, float bpm);
   void LoadScene(const std::string& sceneName);
@@ -94,10 +92,11 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
   void Awake() override;
 
  private:
-  bool StartLoading(ProgressBar progressBar);
-  platform::Routine Loading(std::shared_ptr<platform::AsyncOperation> load, ProgressBar progressBar);
+  bool StartLoading(platform::Image* progressBar);
+  // Runs on the bar, so that it ends with the bar's scene.
+  static platform::Routine ShowProgress(std::shared_ptr<platform::AsyncOperation> load, platform::Image* bar);
 
-  platform::RoutineHandle loading_;
+  std::shared_ptr<platform::AsyncOperation> loading_;
 };
 
 }  // namespace bb

@@ -7,6 +7,10 @@
 
 namespace bb {
 
+void SceneButton::Awake() {
+  click_.Bind(gameObject(), [this] { custom ? OnClickCustom(sceneName) : OnClick(sceneName); });
+}
+
 void SceneButton::OnClick(const std::string& scene) { Open(scene, false); }
 
 void SceneButton::OnClickCustom(const std::string& scene) { Open(scene, true); }

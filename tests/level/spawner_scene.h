@@ -43,7 +43,7 @@ class StandInEnemy : public LaneEnemy {
     inGroup = false;
     sliding = false;
     speed = startSpeed;
-    steps = ownSteps;
+    if (miniboss) steps = ownSteps;
     appliedSnapshot = false;
   }
   void Retreat() override { ++retreats; }
@@ -111,7 +111,8 @@ struct SpawnerScene {
     h.fieldWidth = [this] { return fieldWidth; };
     h.replayBeatSpawns = [this] { return replaySpawns; };
     h.replayMinibossSteps = [this] { return replaySteps; };
-    engine.StepWithDelta(0);  // Start
+    engine.StepWithDelta(0);     // Start: the pools are filled
+    engine.StepWithDelta(0.1);  // the pooled enemies have started and wait inactive
     return *spawner;
   }
 
