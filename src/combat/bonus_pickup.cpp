@@ -1,0 +1,53 @@
+#include "combat/bonus_pickup.h"
+
+#include "combat/strike_zone.h"
+#include "platform/engine.h"
+
+namespace bb {
+
+void BonusPickup::OnSpawned() {
+  health = 1;
+  speed = 0;
+  // Never changes its animation or its bar colour.
+  busy = true;
+  scoreValue = 0;
+}
+
+bool BonusPickup::TakeHit(AttackType type, int damage) {
+  (void)type;
+  if (dying) return false;
+  Stun();
+  health -= damage;
+  if (health > 0) {
+    RedrawBar();
+    return false;
+  }
+  HideBar();
+  dying = true;
+  GrantPickup();
+  StartRoutine(DestroySoon());
+  return true;
+}
+
+void BonusPickup::GrantPickup() {
+  switch (pickupType) {
+    case BonusType::ReachZone:
+      if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(reachSize, reachBeats);
+      break;
+    case BonusType::Health:
+      Hooks().HealPlayer(healthAmount, false);
+      break;
+    case BonusType::Force:
+      Hooks().GrantForce();
+      break;
+    default:
+      break;
+  }
+}
+
+platform::Routine BonusPickup::DestroySoon() {
+  co_await platform::WaitSeconds(kDestroyDelay);
+  gameObject().engine().Destroy(&gameObject());
+}
+
+}  // namespace bb
