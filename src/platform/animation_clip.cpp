@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_document.h"
 #include "platform/game_object.h"
 #include "platform/graphic.h"
 #include "platform/log.h"
@@ -109,22 +110,10 @@ GameObject* FindPath(GameObject& root, std::string_view path) {
 }
 
 std::optional<AnimationClip> AnimationClip::Parse(std::string_view text, std::string* error) {
-  std::string scratch;
-  if (!error) error = &scratch;
-  try {
-    return ParseDocument(text, error);
-  } catch (const json::exception& e) {
-    *error = e.what();  // a field of the wrong type
-    return std::nullopt;
-  }
+  return ReadJsonObject<AnimationClip>(text, error, &AnimationClip::ParseDocument);
 }
 
-std::optional<AnimationClip> AnimationClip::ParseDocument(std::string_view text, std::string* error) {
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    *error = "not a JSON object";
-    return std::nullopt;
-  }
+std::optional<AnimationClip> AnimationClip::ParseDocument(const json& doc, std::string* error) {
   AnimationClip clip;
   clip.length = doc.value("length", 1.0f);
   clip.loop = doc.value("loop", true);

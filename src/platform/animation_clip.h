@@ -14,6 +14,7 @@
 //    "events": [{"time": 1.0, "name": "OnWaveEnd"}]}
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ class AnimationClip {
   void Apply(GameObject& root, float time) const;
 
  private:
-  static std::optional<AnimationClip> ParseDocument(std::string_view json, std::string* error);
+  static std::optional<AnimationClip> ParseDocument(const nlohmann::json& doc, std::string* error);
 };
 
 // The object at a slash-separated path of child names below `root`.

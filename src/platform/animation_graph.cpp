@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_document.h"
 #include "platform/log.h"
 
 namespace bb::platform {
@@ -74,22 +75,10 @@ const GraphParameter* AnimationGraph::FindParameter(std::string_view name) const
 }
 
 std::optional<AnimationGraph> AnimationGraph::Parse(std::string_view text, std::string* error) {
-  std::string scratch;
-  if (!error) error = &scratch;
-  try {
-    return ParseDocument(text, error);
-  } catch (const json::exception& e) {
-    *error = e.what();
-    return std::nullopt;
-  }
+  return ReadJsonObject<AnimationGraph>(text, error, &AnimationGraph::ParseDocument);
 }
 
-std::optional<AnimationGraph> AnimationGraph::ParseDocument(std::string_view text, std::string* error) {
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    *error = "not a JSON object";
-    return std::nullopt;
-  }
+std::optional<AnimationGraph> AnimationGraph::ParseDocument(const json& doc, std::string* error) {
   AnimationGraph g;
   for (const auto& p : doc.value("parameters", json::array())) {
     GraphParameter param;

@@ -17,6 +17,7 @@
 // the transition is taken).
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ class AnimationGraph {
   static std::shared_ptr<const AnimationGraph> Load(std::string_view resourcePath);
 
  private:
-  static std::optional<AnimationGraph> ParseDocument(std::string_view json, std::string* error);
+  static std::optional<AnimationGraph> ParseDocument(const nlohmann::json& doc, std::string* error);
 };
 
 }  // namespace bb::platform

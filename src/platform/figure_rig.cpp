@@ -5,6 +5,7 @@
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/json_document.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
@@ -82,22 +83,10 @@ std::vector<std::string> FigureRig::PartPaths() const {
 }
 
 std::optional<FigureRig> FigureRig::Parse(std::string_view text, std::string* error) {
-  std::string scratch;
-  if (!error) error = &scratch;
-  try {
-    return ParseDocument(text, error);
-  } catch (const json::exception& e) {
-    *error = e.what();  // a field of the wrong type
-    return std::nullopt;
-  }
+  return ReadJsonObject<FigureRig>(text, error, &FigureRig::ParseDocument);
 }
 
-std::optional<FigureRig> FigureRig::ParseDocument(std::string_view text, std::string* error) {
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    *error = "not a JSON object";
-    return std::nullopt;
-  }
+std::optional<FigureRig> FigureRig::ParseDocument(const json& doc, std::string* error) {
   FigureRig rig;
   rig.graph = doc.value("graph", "");
   rig.facing = doc.value("facing", "left");

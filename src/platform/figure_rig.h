@@ -26,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,7 +78,7 @@ class FigureRig {
   Animator* Build(Engine& engine, GameObject& root, int baseOrder = 0) const;
 
  private:
-  static std::optional<FigureRig> ParseDocument(std::string_view json, std::string* error);
+  static std::optional<FigureRig> ParseDocument(const nlohmann::json& doc, std::string* error);
 };
 
 }  // namespace bb::platform
