@@ -1,0 +1,378 @@
+#include "analysis/song_analyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/analysis_cache.h"
+#include "analysis/analysis_events.h"
+#include "analysis/signal_math.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace bb::analysis {
+namespace {
+
+std::vector<std::unique_ptr<BandAnalysis>> BuiltInBands() {
+  std::vector<std::unique_ptr<BandAnalysis>> bands;
+  bands.push_back(std::make_unique<BandAnalysis>(0, 30, "low"));
+  bands.push_back(std::make_unique<BandAnalysis>(30, 350, "mid"));
+  bands.push_back(std::make_unique<BandAnalysis>(370, 900, "high"));
+  bands.push_back(std::make_unique<BandAnalysis>(0, 350, "all"));
+  return bands;
+}
+
+}  // namespace
+
+SongAnalyzer::SongAnalyzer()
+    : analyses_(BuiltInBands()),
+      low_(analyses_[0].get()),
+      mid_(analyses_[1].get()),
+      high_(analyses_[2].get()),
+      all_(analyses_[3].get()),
+      segmenter_(all_->data()) {
+  for (const auto& band : analyses_) pipeline_.push_back(band.get());
+}
+
+SongAnalyzer::~SongAnalyzer() { StopWorker(); }
+
+void SongAnalyzer::Awake() {
+  player_ = gameObject().GetComponent<platform::AudioSource>();
+  hubListener_ = AnalysisEvents::hubAdded().Add([this](AnalysisEvents* hub) {
+    if (songReady_) hub->SendNewSong(*this);
+  });
+}
+
+void SongAnalyzer::OnDisable() {
+  // Disabling ends the routines, so nobody would wait for the worker any more.
+  StopWorker();
+}
+
+void SongAnalyzer::OnDestroy() {
+  StopWorker();
+  AnalysisEvents::hubAdded().Remove(hubListener_);
+  hubListener_ = 0;
+}
+
+void SongAnalyzer::StopWorker() {
+  if (!worker_.joinable()) return;
+  abort_ = true;
+  worker_.join();
+  abort_ = newSongRoutine_.IsRunning();
+}
+
+platform::AudioSource* SongAnalyzer::musicPlayer() const {
+  if (!player_) player_ = gameObject().GetComponent<platform::AudioSource>();
+  return player_;
+}
+
+// ---- switches
+
+void SongAnalyzer::SetAnalyzeWholeSong(bool value) {
+  if (SwitchesOpen()) analyzeWholeSong_ = value;
+}
+
+void SongAnalyzer::SetTrackBeats(bool value) {
+  if (SwitchesOpen()) trackBeats_ = value;
+}
+
+void SongAnalyzer::SetCacheAnalysis(bool value) {
+  if (SwitchesOpen()) cacheAnalysis_ = value;
+}
+
+void SongAnalyzer::SetLookAheadFrames(int frames) { lookAheadFrames_ = std::max(frames, kMinLookAhead); }
+
+// ---- handing in a song
+
+void SongAnalyzer::NewSong(std::shared_ptr<platform::AudioClip> clip) {
+  if (!clip || clip->isDestroyed()) {
+    platform::Log::Warning("NewSong: no clip to analyse");
+    return;
+  }
+  if (newSongRoutine_.IsRunning()) StopRoutine(newSongRoutine_);
+  abort_ = true;
+  newSongRoutine_ = StartRoutine(NewSongRoutine(std::move(clip)));
+}
+
+platform::Routine SongAnalyzer::NewSongRoutine(std::shared_ptr<platform::AudioClip> clip) {
+  if (analysisRoutine_.IsRunning()) {
+    co_await platform::WaitFor(analysisRoutine_);
+  } else {
+    co_await platform::NextFrame();
+  }
+  newSongRoutine_ = {};
+  abort_ = false;
+  LoadSong(clip);
+}
+
+void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
+  sampleWindow_ = {};
+  monoWindow_ = {};
+  spectrumMagnitude_ = {};
+  clip_ = clip;
+  if (auto* player = musicPlayer()) {
+    player->Stop();
+    player->SetClip(clip);
+  }
+  channels_ = clip->channels();
+  totalFrames_ = clip->samples() / samplesPerFrame;
+  frameLength_ = 1.0f / (static_cast<float>(clip->frequency()) / samplesPerFrame);
+  for (auto& band : analyses_) band->Init(totalFrames_);
+  beatTracker_.Init(frameLength_);
+  segmenter_.Init();
+  sampleWindow_.assign(static_cast<std::size_t>(channels_) * fftWindowSize, 0.0f);
+  monoWindow_.assign(fftWindowSize, 0.0f);
+  spectrumMagnitude_.assign(fftWindowSize / 2, 0.0f);
+  currentFrame_ = 0;
+  lastEventFrame_ = 0;
+  currentSample_ = 0;
+  lastAnalyzedFrame_ = 0;
+  interpolation_ = 0;
+  analysisComplete_ = false;
+  songReady_ = false;
+
+  int frames = 0;
+  if (analyzeWholeSong_) {
+    lookAheadFrames_ = kMinLookAhead;
+    if (cacheAnalysis_ && ReadCache(clip->name())) return;
+    frames = totalFrames_;
+  } else {
+    cacheAnalysis_ = false;
+    frames = lookAheadFrames_ + kMinLookAhead;
+  }
+  analysisRoutine_ = StartRoutine(AnalysisRoutine(frames));
+}
+
+bool SongAnalyzer::ReadCache(const std::string& name) {
+  if (!AnalysisCache::Exists(name)) return false;
+  // An unreadable or damaged file counts as missing; it is rewritten after the analysis.
+  const auto cache = AnalysisCache::Load(name);
+  if (!cache || cache->length != totalFrames_) return false;
+  lastAnalyzedFrame_ = cache->length;
+  analysisComplete_ = true;
+  for (const StoredBand& stored : cache->analyses) {
+    const BandAnalysisData data = stored.Data();
+    for (auto& band : analyses_) {
+      if (band->name() == stored.name) band->Init(data);
+    }
+  }
+  beatTracker_.Init(cache->beatFrames, cache->beats);
+  segmenter_.Init(cache->changeFrames, cache->changes);
+  BecomeReady();
+  return true;
+}
+
+void SongAnalyzer::WriteCache(const std::string& name) const {
+  const auto bands = Analyses();
+  AnalysisCache(bands, name, totalFrames_, beatTracker_, segmenter_).Save();
+}
+
+void SongAnalyzer::BecomeReady() {
+  songReady_ = true;
+  AnalysisEvents::SendNewSongToAll(*this);
+  SongLoaded.Invoke();
+}
+
+// ---- analysis
+
+platform::Routine SongAnalyzer::AnalysisRoutine(int frames) {
+  frames = std::clamp(frames, 0, totalFrames_);
+  const auto all = clip_->Samples();
+  const std::size_t count = std::min(all.size(), static_cast<std::size_t>(channels_) * frames * samplesPerFrame);
+  std::vector<float> samples(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+  workerDone_ = false;
+  workerProgress_ = 0;
+  // The worker's own list: an analysis added meanwhile must not change it under the worker.
+  workerPipeline_ = pipeline_;
+  worker_ = std::thread(&SongAnalyzer::WorkerAnalysis, this, std::move(samples), trackBeats_);
+  while (!workerDone_.load(std::memory_order_acquire)) co_await platform::NextFrame();
+  worker_.join();
+  if (newSongRoutine_.IsRunning()) {
+    analysisRoutine_ = {};
+    co_return;
+  }
+  if (trackBeats_) beatTracker_.FillStart();
+  if (lastAnalyzedFrame_ > totalFrames_ - 2) FinishAnalysis();
+  analysisRoutine_ = {};
+  BecomeReady();
+}
+
+void SongAnalyzer::WorkerAnalysis(std::vector<float> samples, bool trackBeats) {
+  const std::size_t frameValues = static_cast<std::size_t>(samplesPerFrame) * channels_;
+  const int frames = static_cast<int>(samples.size() / frameValues);
+  const std::span<const float> source(samples);
+  for (int index = 0; index < frames; ++index) {
+    // The 2048 sample frames that end where frame `index` begins.
+    const std::size_t start =
+        static_cast<std::size_t>(std::max(0, (index * samplesPerFrame - fftWindowSize) * channels_));
+    const std::size_t take = std::min(sampleWindow_.size(), samples.size() - start);
+    std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(start), take, sampleWindow_.begin());
+    std::fill(sampleWindow_.begin() + static_cast<std::ptrdiff_t>(take), sampleWindow_.end(), 0.0f);
+    AnalyzeFrame(workerPipeline_, index, trackBeats);
+    lastAnalyzedFrame_ = index;
+    workerProgress_.store(index + 1, std::memory_order_relaxed);
+    if (abort_.load(std::memory_order_relaxed)) break;
+  }
+  workerDone_.store(true, std::memory_order_release);
+}
+
+void SongAnalyzer::AnalyzeFrame(std::span<BandAnalysis* const> bands, int index, bool trackBeats) {
+  SignalMath::MonoMix(sampleWindow_, monoWindow_, channels_);
+  fourier_.RealFFT(monoWindow_, true);
+  SignalMath::Magnitude(monoWindow_, spectrumMagnitude_);
+  BandAnalysis::AnalyzeBands(bands, spectrumMagnitude_, index);
+  if (trackBeats && index >= kBeatSampleDelay) {
+    beatTracker_.AddSample(all_->data().flux()[static_cast<std::size_t>(index - kBeatSampleDelay)]);
+  }
+  segmenter_.Detect(index - kSegmentDelay);
+}
+
+void SongAnalyzer::IncrementalAnalysis() {
+  if (analysisComplete_) return;
+  if (analyzeWholeSong_) lookAheadFrames_ += kMinLookAhead;
+  lookAheadFrames_ = std::max(lookAheadFrames_, kMinLookAhead);
+  const int limit = currentFrame_ + lookAheadFrames_ + kMinLookAhead;
+  int index = lastAnalyzedFrame_ + 1;
+  if (index >= limit) return;
+  const auto samples = clip_ ? clip_->Samples() : std::span<const float>();
+  while (index < totalFrames_) {
+    // Stereo: the window ends where the frame begins; mono: it is centred there.
+    const int first = std::max(0, index * samplesPerFrame - (channels_ * fftWindowSize) / 2);
+    const std::size_t start = static_cast<std::size_t>(first) * channels_;
+    const std::size_t take = start < samples.size() ? std::min(sampleWindow_.size(), samples.size() - start) : 0;
+    if (take > 0) std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(start), take, sampleWindow_.begin());
+    std::fill(sampleWindow_.begin() + static_cast<std::ptrdiff_t>(take), sampleWindow_.end(), 0.0f);
+    AnalyzeFrame(pipeline_, index, trackBeats_);
+    lastAnalyzedFrame_ = index;
+    ++index;
+    if (index >= limit) return;
+  }
+  FinishAnalysis();
+}
+
+void SongAnalyzer::FinishAnalysis() {
+  if (trackBeats_) beatTracker_.FillEnd();
+  if (analyzeWholeSong_ && cacheAnalysis_ && clip_) WriteCache(clip_->name());
+  analysisComplete_ = true;
+}
+
+// ---- every frame
+
+void SongAnalyzer::Update() {
+  auto* player = musicPlayer();
+  if (!songReady_ || !player || !player->clip()) return;
+  if (player->isPlaying()) {
+    const auto position = static_cast<float>(player->timeSamples());
+    currentSample_ += platform::Time::unscaledDeltaTime() * static_cast<float>(player->clip()->frequency()) *
+                      player->pitch();
+    currentSample_ = std::clamp(currentSample_, position - kHalfFrame, position + kHalfFrame);
+  }
+  const float position = currentSample_ / samplesPerFrame;
+  currentFrame_ = static_cast<int>(std::floor(position));
+  interpolation_ = position - static_cast<float>(currentFrame_);
+  if (currentFrame_ >= totalFrames_ - 1) {
+    EndOfSong();
+    return;
+  }
+  const Beat beat = GetBeat(currentFrame_);
+  bpm_ = beat.bpm;
+  beatLength_ = beat.length;
+  IncrementalAnalysis();
+  AnalysisEvents::DispatchEvents(*this, lastEventFrame_);
+}
+
+void SongAnalyzer::EndOfSong() {
+  if (ignoreEndOfSong) return;
+  Stop();
+  SongEnded.Invoke();
+  AnalysisEvents::SongEndedToAll();
+}
+
+// ---- playback
+
+void SongAnalyzer::Play() {
+  auto* player = musicPlayer();
+  if (!songReady_ || !player) return;
+  currentFrame_ = 0;
+  lastEventFrame_ = 0;
+  currentSample_ = static_cast<float>(player->timeSamples());
+  player->Play();
+}
+
+void SongAnalyzer::Stop() {
+  auto* player = musicPlayer();
+  if (!songReady_ || !player) return;
+  currentSample_ = 0;
+  player->Stop();
+}
+
+void SongAnalyzer::Pause() {
+  if (auto* player = musicPlayer()) player->Pause();
+}
+
+void SongAnalyzer::UnPause() {
+  if (auto* player = musicPlayer()) player->UnPause();
+}
+
+void SongAnalyzer::ClearClip() {
+  auto* player = musicPlayer();
+  if (player && player->clip()) player->SetClip(nullptr);
+}
+
+float SongAnalyzer::volume() const {
+  const auto* player = musicPlayer();
+  return player ? player->volume() : 0.0f;
+}
+
+void SongAnalyzer::SetVolume(float volume) {
+  if (auto* player = musicPlayer()) player->SetVolume(volume);
+}
+
+float SongAnalyzer::pitch() const {
+  const auto* player = musicPlayer();
+  return player ? player->pitch() : 1.0f;
+}
+
+void SongAnalyzer::SetPitch(float pitch) {
+  if (auto* player = musicPlayer()) player->SetPitch(pitch);
+}
+
+bool SongAnalyzer::isPlaying() const {
+  const auto* player = musicPlayer();
+  return player && player->isPlaying();
+}
+
+void SongAnalyzer::GetSpectrum(std::span<float> samples, int channel, platform::FFTWindow window) {
+  if (auto* player = musicPlayer()) player->GetSpectrumData(samples, channel, window);
+}
+
+// ---- analyses
+
+const BandAnalysisData* SongAnalyzer::AddAnalysis(int start, int end, const std::string& name) {
+  for (const auto& band : analyses_) {
+    if (band->name() == name) {
+      platform::Log::Warning("Analysis with name " + name + " already exists");
+      return nullptr;
+    }
+  }
+  auto band = std::make_unique<BandAnalysis>(start, end, name);
+  band->Init(totalFrames_);
+  pipeline_.push_back(band.get());
+  analyses_.push_back(std::move(band));
+  return &analyses_.back()->data();
+}
+
+const BandAnalysisData* SongAnalyzer::GetAnalysis(const std::string& name) const {
+  for (const auto& band : analyses_) {
+    if (band->name() == name) return &band->data();
+  }
+  platform::Log::Warning("Analysis with name " + name + " was not found");
+  return nullptr;
+}
+
+std::vector<const BandAnalysisData*> SongAnalyzer::Analyses() const {
+  std::vector<const BandAnalysisData*> out;
+  for (const auto& band : analyses_) out.push_back(&band->data());
+  return out;
+}
+
+}  // namespace bb::analysis

@@ -1,0 +1,514 @@
+#include "play/game_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "meta/experience_store.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/screen.h"
+#include "platform/xml_record.h"
+#include "play/level_manager.h"
+#include "play/menu_audio.h"
+
+namespace bb {
+
+using platform::Log;
+using platform::Prefs;
+
+namespace {
+
+std::string Num(float value) { return platform::FormatXmlFloat(value); }
+
+float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+
+float VolumeDb(float volume, float scale, float offset) {
+  if (volume <= 0) return platform::AudioMixer::kSilentDb;
+  return scale * std::min(volume, 1.0f) + offset;
+}
+
+}  // namespace
+
+GameController::~GameController() {
+  if (Instance == this) Instance = nullptr;
+}
+
+float GameController::SoundVolumeDb(float volume) { return VolumeDb(volume, 22.0f, -17.0f); }
+float GameController::MusicVolumeDb(float volume) { return VolumeDb(volume, 20.0f, -20.0f); }
+
+void GameController::Awake() {
+  Instance = this;
+  analyzer_ = gameObject().GetComponent<analysis::SongAnalyzer>();
+  events_ = gameObject().GetComponent<analysis::AnalysisEvents>();
+  musicPlayer_ = gameObject().GetComponent<platform::AudioSource>();
+}
+
+void GameController::OnDestroy() {
+  if (events_) events_->onBeat.RemoveOwner(this);
+  if (analyzer_) analyzer_->SongLoaded.RemoveOwner(this);
+}
+
+bool GameController::CustomSong() const { return LevelManager::Instance && LevelManager::Instance->customMode; }
+
+bool GameController::Shown(const platform::GameObject* object) const { return object && object->activeSelf(); }
+
+void GameController::SetActive(platform::GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+void GameController::PlayClick() {
+  if (metronome) metronome->Play();
+}
+
+void GameController::ReportStat(StatKind kind, int count) {
+  if (ExperienceStore::Instance) ExperienceStore::Instance->ReportStat(kind, count);
+}
+
+// ---- scene start
+
+void GameController::Start() {
+  if (MenuAudio::Instance) MenuAudio::Instance->PauseMusic();
+  ReadSettings();
+  auto* level = LevelManager::Instance;
+  if (!level) {
+    Log::Error("GameController: no level manager, nothing to play");
+    return;
+  }
+  if (testMode) {
+    level->currentTrack.clip = testClip;
+    level->currentTrack.bpm = testBpm;
+    level->customMode = false;
+    level->enemySet = LevelEnemySet{};
+    level->chunkSet = LevelChunkSet{};
+    Log::Info("TEST level loading");
+  }
+  if (!analyzer_ || !musicPlayer_) {
+    Log::Error("GameController: the song analyser and its music player belong on the controller's object");
+    return;
+  }
+  musicVolume = musicPlayer_->volume();
+  initialising = true;
+  if (level->customMode) {
+    Log::Info("Custom level loading");
+    LoadCustomSong();
+  } else {
+    Log::Info("Manual level loading");
+    bpm = level->currentTrack.bpm;
+    beatDuration = 60.0f / bpm;
+    if (hooks.setAnimationSpeed) hooks.setAnimationSpeed(bpm / 125.0f);
+    LoadSong(level->currentTrack.clip);
+  }
+  if (level->replayMode) SetActive(replayOverlay, true);
+  misses = 0;
+  kills = 0;
+  if (Prefs::HasKey("InputDelay")) {
+    const float stored = Prefs::GetFloat("InputDelay");
+    Log::Info("Input delay value: " + Num(stored));
+    inputDelay = stored / 1000.0f;
+  }
+}
+
+void GameController::ReadSettings() {
+  if (mixer && Prefs::HasKey("SoundVolume")) mixer->SetFloat("Hit1", SoundVolumeDb(Prefs::GetFloat("SoundVolume")));
+  if (mixer && Prefs::HasKey("MusicVolume")) mixer->SetFloat("Music", MusicVolumeDb(Prefs::GetFloat("MusicVolume")));
+  if (Prefs::GetString("Gamepad") == "true" && !HasGamepad()) Prefs::SetString("Gamepad", "false");
+}
+
+bool GameController::HasGamepad() {
+  const auto names = gameObject().engine().input().GetJoystickNames();
+  if (names.empty() || names.front().empty()) return false;
+  for (const auto& name : names) Log::Info(name);
+  SetActive(touchUI, false);
+  SetActive(gamepadUI, true);
+  platform::Screen::SetCursorVisible(false);
+  return true;
+}
+
+void GameController::LoadCustomSong() {
+  Log::Info("Loading custom music");
+  volumeData = LevelManager::Instance->currentTrack.analysis;
+  LoadSong(LevelManager::Instance->currentTrack.clip);
+}
+
+void GameController::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
+  if (!clip) {
+    Log::Error("GameController: the level has no song");
+    return;
+  }
+  analyzer_->NewSong(clip);
+  if (songProgressBar) songProgressBar->fillAmount = 0;
+  if (hooks.loadActiveAbilities) hooks.loadActiveAbilities();
+  songLength = clip->length();
+  Log::Info("Song length: " + Num(songLength) + " seconds");
+  analyzer_->SongLoaded.Add([this] { OnSongLoaded(); }, this);
+}
+
+void GameController::OnSongLoaded() { StartRoutine(PrepareRun()); }
+
+platform::Routine GameController::PrepareRun() {
+  co_await platform::WaitSeconds(0.5f);
+  auto* level = LevelManager::Instance;
+  if (!level) co_return;
+  if (hooks.showWaveform && level->currentTrack.waveform) hooks.showWaveform(level->currentTrack.waveform);
+  if (level->customMode) {
+    bpm = level->currentTrack.bpm;
+    beatDuration = 60.0f / bpm;
+    if (level->tournamentMode) {
+      if (hooks.nextChunkFromSequence) hooks.nextChunkFromSequence();
+    } else {
+      SetIntensityWindows();
+      if (hooks.chooseChunkByMagnitude) hooks.chooseChunkByMagnitude();
+    }
+  }
+  if (tutorial) analyzer_->ignoreEndOfSong = true;
+  if (level->customMode) {
+    StartCustomRun();
+  } else {
+    songTime = 0;
+    analyzer_->Play();
+    StartRoutine(StartPause());
+    StartMainTimer();
+  }
+}
+
+void GameController::SetIntensityWindows() {
+  const TrackInfo& track = LevelManager::Instance->currentTrack;
+  const float max = track.maxMagnitude;
+  const float a = max - 2 * (max - track.avgMagnitude);
+  const float b = (max - a) / 5;
+  auto* levels = hooks.intensityLevels ? hooks.intensityLevels() : nullptr;
+  if (!levels || levels->size() < 5) {
+    Log::Error("The enemy set needs five intensity levels for a custom song");
+    return;
+  }
+  for (int i = 0; i < 5; ++i) {
+    IntensityLevel& window = (*levels)[static_cast<size_t>(i)];
+    window.minMag = i == 0 ? 0.0f : a + b * static_cast<float>(i);
+    window.maxMag = a + b * static_cast<float>(i + 1);
+    Log::Info("Difficulty \u2116" + std::to_string(i) + " interval: " + Num(window.minMag) + " - " +
+              Num(window.maxMag));
+  }
+}
+
+void GameController::StartCustomRun() {
+  songTime = 0;
+  ListenForAnalyzerBeats();
+  analyzer_->Play();
+  StartRoutine(StartPause());
+  StartMainTimer();
+}
+
+void GameController::ListenForAnalyzerBeats() {
+  if (events_) events_->onBeat.AddListener([this](analysis::Beat beat) { OnAnalyzerBeat(beat); }, this);
+}
+
+platform::Routine GameController::StartPause() {
+  Log::Info("INIT!!! Start pause = " + Num(4 * beatDuration));
+  float beats = 4;
+  if (!tutorial && CustomSong()) beats = 8;
+  co_await platform::WaitSeconds(beats * beatDuration);
+  initialising = false;
+  Log::Info("INITEND!!!");
+}
+
+void GameController::StartMainTimer() {
+  Log::Info("Starting main timer");
+  beatTimer = 0;
+  timerRunning = true;
+  if (!tutorial) StartRoutine(SyncPhaseRoutine());
+}
+
+platform::Routine GameController::SyncPhaseRoutine() {
+  co_await platform::EndOfFrame();
+  syncCount = 0;
+  if (syncMeter) syncMeter->fillAmount = 0;
+  Log::Info("Enabling player sync");
+  SetActive(syncIndicator, true);
+  if (hooks.setSpawnPaused) hooks.setSpawnPaused(true, false);
+  syncPhase = true;
+  if (hooks.lockUpDown) hooks.lockUpDown(true);
+}
+
+void GameController::SyncStrike() {
+  if (!syncPhase) return;
+  ++syncCount;
+  if (syncMeter) syncMeter->fillAmount = static_cast<float>(syncCount) / kSyncStrikes;
+  if (syncCount > kSyncStrikes - 1) EndSyncPhase();
+}
+
+void GameController::EndSyncPhase() {
+  syncPhase = false;
+  if (hooks.setSpawnPaused) hooks.setSpawnPaused(false, false);
+  if (hooks.lockUpDown) hooks.lockUpDown(false);
+  SetActive(syncIndicator, false);
+}
+
+void GameController::ResetSyncMeter() {
+  if (!syncPhase) return;
+  syncCount = 0;
+  if (syncMeter) syncMeter->fillAmount = 0;
+}
+
+void GameController::SetDoubleTempo() {
+  doubleTempo = true;
+  SetActive(doubleTempoIndicator, true);
+}
+
+// ---- every frame
+
+void GameController::Update() {
+  if (paused) return;
+  ShowMultiplier();
+  if (metronome && !CustomSong() && gameObject().engine().input().GetKeyDown("M")) {
+    metronome->SetVolume(metronome->volume() == 0 ? 0.8f : 0.0f);
+  }
+  UpdateSongProgress();
+  if (!timerRunning) return;
+  const float dt = platform::Time::deltaTime();
+  sinceAction += dt;
+  beatTimer += dt;
+  UpdateBeatPulse();
+  if (beatTimer > 0.98f * beatDuration) {
+    if (justResynced) {
+      justResynced = false;
+    } else if (actionsThisBeat == 0 && sinceAction - inputDelay > beatDuration) {
+      ComboBreak(true);  // a whole beat went by without an action
+    }
+    actionsThisBeat = 0;
+    BeatTick();
+    beatTimer -= beatDuration;
+  }
+}
+
+void GameController::UpdateBeatPulse() {
+  const float d = beatDuration;
+  if (d <= 0) return;
+  float pulse = 0;
+  if (doubleTempo) {
+    const float h = beatTimer >= 0.5f * d ? beatTimer - 0.5f * d : beatTimer;
+    pulse = h < 0.35f * d ? 1 - Clamp01(h / (0.35f * d)) : Clamp01((h - 0.35f * d) / (0.15f * d));
+  } else {
+    const float x = beatTimer - inputDelay + d;
+    const float p = std::clamp(x - d * std::floor(x / d), 0.0f, d);
+    pulse = p < 0.85f * d ? 1 - Clamp01(p / (0.85f * d)) : Clamp01((p - 0.85f * d) / (0.15f * d));
+  }
+  beatPulse = pulse;
+}
+
+void GameController::BeatTick() {
+  PlayClick();
+  resyncCooldown = std::max(0, resyncCooldown - 1);
+  if (initialising) return;
+  if (CustomSong() && syncConfidence <= 7 && !resyncPending && resyncCooldown == 0 && events_) {
+    resyncPending = true;
+    events_->onBeat.AddListener([this](analysis::Beat beat) { ResyncToBeat(beat); }, this);
+  }
+  ++beatsPlayed;
+  if (beatCounterText) beatCounterText->text = std::to_string(beatsPlayed);
+  if (hooks.countDownBonus) hooks.countDownBonus();
+  if (hooks.tickTimedAbilities) hooks.tickTimedAbilities();
+  if (hooks.spawnerOnBeat) hooks.spawnerOnBeat();
+}
+
+bool GameController::CheckActionOnBeat() {
+  const int n = actionsThisBeat;
+  const float s = sinceAction;
+  const float d = beatDuration;
+  const float t = beatTimer;
+  sinceAction = 0;
+  actionsThisBeat = n + 1;
+  const bool loose = n == 0 || s >= d - inputDelay;
+  bool strict = false;
+  if (n == 0) strict = s > 0.8f * d;
+  if (n == 1) strict = t > 0.8f * d && s > 0.8f * d;
+  if (doubleTempo) return n + 1 < 3;
+  const Difficulty difficulty = LevelManager::Instance ? LevelManager::Instance->difficulty : Difficulty::Normal;
+  const bool hard = difficulty == Difficulty::Hard || difficulty == Difficulty::Terror;
+  if (!CustomSong()) return hard ? strict : loose;
+  if (syncConfidence <= 4) return n + 1 < 3;
+  return hard ? loose && s > 0.7f * d : loose;
+}
+
+// ---- the clock on a custom song's detected beats
+
+void GameController::OnAnalyzerBeat(const analysis::Beat& beat) {
+  (void)beat;
+  if (beatTimer < 0.2f * beatDuration || beatTimer > 0.8f * beatDuration) {
+    ++syncConfidence;
+  } else {
+    syncConfidence = std::max(0, syncConfidence - 3);
+  }
+}
+
+void GameController::ResyncToBeat(const analysis::Beat& beat) {
+  Log::Info("====Beat Sync Moment: " + Num(beatTimer) + " (beatDur: " + Num(beatDuration * 1000) +
+            ") BPM: " + Num(beat.bpm));
+  beatTimer = 0;
+  justResynced = true;
+  PlayClick();
+  actionsThisBeat = 0;
+  if (events_) {
+    events_->onBeat.RemoveAllListeners();
+    ListenForAnalyzerBeats();
+  }
+  resyncPending = false;
+  resyncCooldown = 10;
+}
+
+float GameController::CurrentAverageMagnitude() {
+  const int f = analyzer_ ? analyzer_->currentFrame() : 0;
+  const int n = analyzer_ ? analyzer_->totalFrames() : 0;
+  const int e = std::min(f + 30, n - 1);
+  Log::Info("Analyzing volume data from " + std::to_string(f) + " to " + std::to_string(e) + " frame... (total " +
+            std::to_string(n) + ")");
+  if (!volumeData || f >= e) return std::numeric_limits<float>::quiet_NaN();
+  const auto smooth = volumeData->magnitudeSmooth();
+  const int last = std::min(e, static_cast<int>(smooth.size()));
+  if (f < 0 || f >= last) return std::numeric_limits<float>::quiet_NaN();
+  float sum = 0;
+  for (int i = f; i < last; ++i) sum += smooth[static_cast<size_t>(i)];
+  return sum / static_cast<float>(last - f);
+}
+
+// ---- song progress and its end
+
+void GameController::UpdateSongProgress() {
+  if (runEnded_ || Shown(resultsScreen) || Shown(endBanner) || initialising) return;
+  songTime += platform::Time::deltaTime();
+  if (songProgressBar) songProgressBar->fillAmount = songLength > 0 ? Clamp01(songTime / songLength) : 0;
+  if (songTime >= songLength - 4 && hooks.setSpawnPaused) hooks.setSpawnPaused(true, true);
+  if (songTime < songLength) return;
+  if (loopSong) {
+    songTime = 0;
+    analyzer_->Play();
+    return;
+  }
+  EndOfSong();
+}
+
+void GameController::EndOfSong() {
+  ReportStat(StatKind::GameWins, 1);
+  ReportStat(StatKind::ScoreHitted, hooks.playerScore ? hooks.playerScore() : 0);
+  if (hooks.reportKillStats) hooks.reportKillStats();
+  timerRunning = false;
+  if (hooks.clearAll) hooks.clearAll();
+  const bool victory = !syncPhase;
+  StartRoutine(EndOfRun(victory));
+  if (!victory) return;
+  auto* level = LevelManager::Instance;
+  if (level && !level->nextLevelKey.empty() && !Prefs::HasKey(level->nextLevelKey)) {
+    Prefs::SetString(level->nextLevelKey, "true");
+  }
+}
+
+// ---- pause, restart, slow-down
+
+void GameController::SetPaused(bool pause) {
+  if (analyzer_) {
+    if (pause) {
+      analyzer_->Pause();
+    } else {
+      analyzer_->UnPause();
+    }
+  }
+  paused = pause;
+}
+
+void GameController::OnEscapeKey() {
+  const bool menuShown = Shown(pauseMenu);
+  SetPaused(!menuShown);
+  SetActive(pauseMenu, !menuShown);
+}
+
+void GameController::Pause() {
+  OnEscapeKey();
+  if (hooks.showAdvert) hooks.showAdvert();
+}
+
+void GameController::OnReplayPauseButton() {
+  SetPaused(!paused);
+  if (replayPauseButtonImage) replayPauseButtonImage->picture = paused ? pauseSprite : playSprite;
+  if (paused && hooks.playIdle) hooks.playIdle();
+}
+
+void GameController::RestartRun() {
+  paused = false;
+  SetActive(pauseMenu, false);
+  StopAllRoutines();
+  slowDown_ = {};
+  runEnded_ = false;
+  resyncPending = false;
+  if (events_) {
+    events_->onBeat.RemoveAllListeners();
+    if (CustomSong()) ListenForAnalyzerBeats();
+  }
+  SetActive(resultsScreen, false);
+  ComboBreak(true);
+  initialising = true;
+  syncConfidence = 0;
+  SetActive(gamepadResultsNavigation, false);
+  SetActive(resultsScreen, false);
+  SetActive(endBanner, false);
+  SetActive(nameDialog, false);
+  if (analyzer_) {
+    analyzer_->SetPitch(1);
+    analyzer_->SetVolume(musicVolume);
+  }
+  if (slowDownEffect) slowDownEffect->amount = 0;
+  misses = 0;
+  kills = 0;
+  maxCombo = 0;
+  ReportStat(StatKind::BeatComboGlobal, comboHits);
+  comboHits = 0;
+  beatsPlayed = 0;
+  songTime = 0;
+  if (songProgressBar) songProgressBar->fillAmount = 0;
+  if (analyzer_) analyzer_->Play();
+  StartRoutine(StartPause());
+  StartMainTimer();
+  if (tutorial && analyzer_) analyzer_->ignoreEndOfSong = true;
+  if (hooks.setSpawnPaused) hooks.setSpawnPaused(false, false);
+  if (hooks.clearRunState) hooks.clearRunState();
+  if (hooks.loadActiveAbilities) hooks.loadActiveAbilities();
+  if (CustomSong()) {
+    StartRoutine(RechooseChunk());
+  } else if (hooks.nextChunkFromSequence) {
+    hooks.nextChunkFromSequence();
+  }
+}
+
+platform::Routine GameController::RechooseChunk() {
+  co_await platform::WaitSeconds(1.0f);
+  Log::Info("Current frame: " + std::to_string(analyzer_ ? analyzer_->currentFrame() : 0));
+  if (hooks.chooseChunkByMagnitude) hooks.chooseChunkByMagnitude();
+}
+
+void GameController::SlowDownMusic() {
+  if (!analyzer_) return;
+  if (slowDown_.IsRunning()) StopRoutine(slowDown_);
+  slowDown_ = StartRoutine(SlowDown());
+}
+
+platform::Routine GameController::SlowDown() {
+  float pitch = 1;
+  float volume = musicVolume;
+  analyzer_->SetPitch(pitch);
+  timerRunning = false;
+  if (slowDownEffect) slowDownEffect->amount = 0;
+  analyzer_->SetVolume(volume);
+  while (pitch > 0) {
+    if (pitch < 0.8f && slowDownEffect) slowDownEffect->amount += 0.05f;
+    pitch -= 0.02f;
+    volume -= 0.01f;
+    analyzer_->SetPitch(pitch);
+    analyzer_->SetVolume(std::max(volume, 0.0f));
+    co_await platform::WaitSeconds(0.04f);
+  }
+  analyzer_->Stop();
+  analyzer_->SetPitch(1);
+  if (slowDownEffect) slowDownEffect->amount = 0;
+  analyzer_->SetVolume(musicVolume);
+}
+
+}  // namespace bb

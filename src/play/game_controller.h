@@ -1,0 +1,196 @@
+#pragma once
+// The per-frame driver of a run: prepares it from the level manager's song,
+// runs the beat clock and judges every action against it, keeps the sync
+// phase, the start pause, song progress, pause and restart, and scores the
+// run: combo and multiplier, counters, the end of the run with its reward,
+// the custom song's leaderboard score and the local score table.
+// One per play scene, reachable as Instance; it lives on the object that
+// carries the song analyser, its event hub and the music player.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_events.h"
+#include "analysis/band_analysis_data.h"
+#include "analysis/beat.h"
+#include "analysis/song_analyzer.h"
+#include "platform/animator.h"
+#include "platform/audio_clip.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/ui/input_field.h"
+#include "meta/stat_kind.h"
+#include "play/controller_hooks.h"
+#include "play/difficulty.h"
+#include "play/results_display.h"
+#include "play/slow_down_effect.h"
+
+namespace bb {
+
+class GameController : public platform::Behaviour {
+ public:
+  static inline GameController* Instance = nullptr;
+  static constexpr int kSyncStrikes = 6;
+  ~GameController() override;
+
+  // ---- configured by the scene (all optional)
+  platform::AudioSource* metronome = nullptr;
+  std::vector<platform::Label*> multiplierTexts;
+  platform::Image* comboBar = nullptr;
+  platform::Image* songProgressBar = nullptr;
+  platform::Label* beatCounterText = nullptr;
+  platform::GameObject* syncIndicator = nullptr;
+  platform::Image* syncMeter = nullptr;
+  platform::AudioMixer* mixer = nullptr;
+  platform::GameObject* pauseMenu = nullptr;
+  platform::GameObject* gamepadResultsNavigation = nullptr;
+  platform::GameObject* gamepadUI = nullptr;
+  platform::GameObject* touchUI = nullptr;
+  platform::GameObject* replayOverlay = nullptr;
+  platform::Image* replayPauseButtonImage = nullptr;
+  std::string playSprite, pauseSprite;
+  platform::GameObject* doubleTempoIndicator = nullptr;
+  SlowDownEffect* slowDownEffect = nullptr;
+  platform::GameObject* resultsScreen = nullptr;
+  ResultsDisplay* results = nullptr;
+  platform::GameObject* endBanner = nullptr;
+  platform::Image* endBannerImage = nullptr;
+  platform::Animator* endBannerAnimator = nullptr;
+  std::string victoryPicture, defeatPicture;
+  platform::GameObject* nameDialog = nullptr;
+  platform::InputField* nameField = nullptr;
+  platform::GameObject* missedBeatPopup = nullptr;
+  // The tutorial controller's object; empty outside the tutorial scene.
+  platform::GameObject* tutorial = nullptr;
+  bool testMode = false;
+  std::shared_ptr<platform::AudioClip> testClip;
+  float testBpm = 120;
+  // At the end of the song restart it instead of ending the run.
+  bool loopSong = false;
+  ControllerHooks hooks;
+
+  // ---- run state
+  float bpm = 0;
+  float beatDuration = 0;
+  float inputDelay = 0;  // seconds
+  float beatTimer = 0;
+  float sinceAction = 0;
+  int actionsThisBeat = 0;
+  bool timerRunning = false;
+  bool initialising = true;
+  bool paused = false;
+  bool syncPhase = false;
+  int syncCount = 0;
+  float songTime = 0;
+  float songLength = 0;
+  float musicVolume = 1;
+  bool doubleTempo = false;
+  int syncConfidence = 0;
+  bool resyncPending = false;
+  int resyncCooldown = 0;
+  bool justResynced = false;
+  float beatPulse = 0;
+  std::shared_ptr<const analysis::BandAnalysisData> volumeData;
+
+  // ---- score state
+  int combo = 1;
+  int multiplier = 1;
+  int maxCombo = 0;
+  int comboHits = 0;
+  int kills = 0;
+  int misses = 0;
+  int beatsPlayed = 0;
+
+  // ---- the beat clock and the judge
+  bool CheckActionOnBeat();
+  void SyncStrike();
+  void ResetSyncMeter();
+  void SetDoubleTempo();
+  // Once a double-tempo level was picked the run stays in double tempo.
+  void SetNormalTempo() {}
+  float CurrentAverageMagnitude();
+  void SlowDownMusic();
+  void RestartRun();
+  void SetPaused(bool pause);
+  void OnEscapeKey();
+  void Pause();
+  void OnReplayPauseButton();
+  void ExitGame() {}
+  bool IsDoubleTempo() const { return doubleTempo; }
+  bool IsInitialising() const { return initialising; }
+  float GetBeatDuration() const { return beatDuration; }
+  bool HasGamepad();
+
+  // ---- score and end of run
+  void ComboHit();
+  void ComboBreak(bool showPopup);
+  void EnemyKilled();
+  void ResetKills() { kills = 0; }
+  int GetKills() const { return kills; }
+  void LoseRun();
+  void OnSubmitLocalScoreClick();
+  void SubmitCustomScore();
+  bool SaveLocalScore(int score, const std::string& name);
+  void RewardExperience(bool isVictory);
+
+  // Mixer levels of the stored volumes (values above 1 count as 1; 0 and
+  // below mute).
+  static float SoundVolumeDb(float volume);
+  static float MusicVolumeDb(float volume);
+
+  analysis::SongAnalyzer* analyzer() const { return analyzer_; }
+  analysis::AnalysisEvents* events() const { return events_; }
+  bool runEnded() const { return runEnded_; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void ReadSettings();
+  void LoadCustomSong();
+  void LoadSong(const std::shared_ptr<platform::AudioClip>& clip);
+  void OnSongLoaded();
+  platform::Routine PrepareRun();
+  void SetIntensityWindows();
+  void StartCustomRun();
+  platform::Routine StartPause();
+  void StartMainTimer();
+  platform::Routine SyncPhaseRoutine();
+  void EndSyncPhase();
+  void UpdateBeatPulse();
+  void BeatTick();
+  void OnAnalyzerBeat(const analysis::Beat& beat);
+  void ResyncToBeat(const analysis::Beat& beat);
+  void ListenForAnalyzerBeats();
+  void UpdateSongProgress();
+  void EndOfSong();
+  platform::Routine EndOfRun(bool isVictory);
+  platform::Routine SlowDown();
+  platform::Routine RechooseChunk();
+  platform::Routine HidePopup();
+  platform::Routine FocusInputField();
+  void ShowNameDialog();
+  void UpdateMultiplier();
+  void ShowMultiplier();
+  void PlayClick();
+  void ReportStat(StatKind kind, int count);
+  void SetActive(platform::GameObject* object, bool active);
+  bool CustomSong() const;
+  bool Shown(const platform::GameObject* object) const;
+
+  analysis::SongAnalyzer* analyzer_ = nullptr;
+  analysis::AnalysisEvents* events_ = nullptr;
+  platform::AudioSource* musicPlayer_ = nullptr;
+  platform::RoutineHandle slowDown_;
+  platform::RoutineHandle popup_;
+  bool runEnded_ = false;
+};
+
+}  // namespace bb

@@ -1,0 +1,16 @@
+#pragma once
+// What the game controller asks of the results screen at the end of a run.
+
+namespace bb {
+
+class ResultsDisplay {
+ public:
+  virtual ~ResultsDisplay() = default;
+  virtual void ShowResults(int score, int kills, int misses, bool isVictory, int beatsPlayed, int damage,
+                           int maxCombo) = 0;
+  virtual void AnimateExperience(int startExp, int endExp) = 0;
+  // Reloads the level's local score table after a score was stored.
+  virtual void RefreshLocalScores() = 0;
+};
+
+}  // namespace bb
