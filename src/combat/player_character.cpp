@@ -93,6 +93,7 @@ void PlayerCharacter::Start() {
 // ---- every frame -------------------------------------------------------------
 
 void PlayerCharacter::Update() {
+  ReadControlKeys();
   platform::TouchUI::CanInput = false;
   const GameController* controller = Controller();
   if (controller && controller->paused) return;
@@ -156,6 +157,21 @@ bool PlayerCharacter::Pressed(InputAction action, const std::string& key) const 
   const platform::TouchUI* touch = platform::TouchUI::Instance;
   if (touch && touch->GetActionDown(action)) return true;
   return !key.empty() && key != "None" && gameObject().engine().input().GetKeyDown(key);
+}
+
+// The pause key works while paused too; neither key acts once the run has
+// ended, so typing a name for the score table cannot restart or pause it.
+void PlayerCharacter::ReadControlKeys() {
+  GameController* controller = Controller();
+  const LevelManager* level = LevelManager::Instance;
+  if (!controller || !level || controller->runEnded()) return;
+  const auto& input = gameObject().engine().input();
+  auto down = [&input](const std::string& key) { return !key.empty() && key != "None" && input.GetKeyDown(key); };
+  if (down(level->pauseKey)) {
+    controller->OnEscapeKey();
+  } else if (down(level->restartKey) && Spawner()) {
+    Spawner()->RestartLevel();
+  }
 }
 
 // Left, right, down, up: each at most once a frame, in this order.

@@ -160,6 +160,7 @@ class PlayerCharacter : public platform::Behaviour {
   bool BeatCheck();
   void Strike(bool left);
   void ReadInput();
+  void ReadControlKeys();
   bool Pressed(InputAction action, const std::string& key) const;
   void Record(ActionDirection direction);
   void ReplayStep();

@@ -48,6 +48,23 @@ TEST(PlayerCharacter, BoundKeysAndLocksDecideWhichActionsAreTaken) {
   EXPECT_EQ(scene.fighter->recordedActions.size(), 1u);
 }
 
+TEST(PlayerCharacter, PauseKeyTogglesThePauseAndTheRestartKeyRestartsTheRun) {
+  FighterScene scene;
+  scene.controller->pauseMenu = scene.engine.CreateObject("PauseMenu");
+  scene.controller->pauseMenu->SetActive(false);
+  scene.fighter->score = 30;
+  scene.Press({"Escape"});
+  EXPECT_TRUE(scene.controller->paused);
+  scene.NewBeat();
+  scene.Press({"UpArrow"});
+  EXPECT_EQ(scene.fighter->charge, 0);  // no actions while paused
+  scene.Press({"Escape"});
+  EXPECT_FALSE(scene.controller->paused);
+  scene.Press({"Return"});
+  EXPECT_EQ(scene.fighter->score, 0);
+  EXPECT_TRUE(scene.controller->initialising);  // the start pause again
+}
+
 TEST(PlayerCharacter, OrdinaryStrikeDashesToStopShortOfTheEnemyAndShrinksTheZone) {
   FighterScene scene;
   scene.Add(-80, 3);
