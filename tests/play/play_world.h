@@ -4,6 +4,7 @@
 // analyser and event hub, its displays, and stand-ins for the spawner and the
 // fighter that record what the controller asks of them.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
