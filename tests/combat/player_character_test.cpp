@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "fighter_scene.h"
@@ -330,6 +332,76 @@ TEST(PlayerCharacter, ResetForRunStartsTheFighterAfresh) {
   EXPECT_TRUE(scene.fighter->recordedActions.empty());
   EXPECT_FLOAT_EQ(scene.fighter->gameObject().transform().localPosition.y, 50);
   EXPECT_FLOAT_EQ(scene.fighter->x, 1);
+}
+
+// An animation graph holding every state of the fighter's table, without clips.
+std::shared_ptr<const platform::AnimationGraph> FighterGraph() {
+  platform::AnimationGraph graph;
+  graph.parameters.push_back({"animationNumber", platform::ParameterType::Int, -1});
+  for (int n = -100; n <= 24; ++n) {
+    const std::string_view name = PlayerAnimStateName(static_cast<PlayerAnimState>(n));
+    if (!name.empty()) graph.states.push_back({std::string(name), "", 1});
+  }
+  graph.defaultState = "idle";
+  return std::make_shared<const platform::AnimationGraph>(std::move(graph));
+}
+
+TEST(PlayerCharacter, ActionsSetTheAnimationNumberAndPlayTheirStates) {
+  FighterScene scene;
+  auto* animator = scene.engine.CreateObject("Figure", &scene.fighter->gameObject())->AddComponent<platform::Animator>();
+  animator->SetGraph(FighterGraph());
+  scene.fighter->animator = animator;
+  scene.Add(-40, 2);
+  scene.NewBeat();
+  scene.fighter->StrikeLeft();
+  const int combo = static_cast<int>(scene.fighter->animState);
+  ASSERT_TRUE(combo >= 0 && combo <= 2) << combo;
+  EXPECT_EQ(animator->GetInteger("animationNumber"), combo);
+  EXPECT_EQ(animator->currentState(), PlayerAnimStateName(scene.fighter->animState));
+  // The next strike of the combo keeps its state.
+  scene.NewBeat();
+  scene.fighter->StrikeLeft();
+  EXPECT_EQ(static_cast<int>(scene.fighter->animState), combo);
+  // A boost never repeats the state it replaces.
+  for (int i = 0; i < 4; ++i) {
+    const PlayerAnimState before = scene.fighter->animState;
+    scene.NewBeat();
+    scene.fighter->Boost();
+    const int n = static_cast<int>(scene.fighter->animState);
+    EXPECT_TRUE(n >= -22 && n <= -20) << n;
+    EXPECT_NE(scene.fighter->animState, before);
+    EXPECT_EQ(animator->GetInteger("animationNumber"), n);
+    EXPECT_EQ(animator->currentState(), PlayerAnimStateName(scene.fighter->animState));
+  }
+  scene.fighter->PlayVictory();
+  EXPECT_EQ(animator->currentState(), "victory");
+  EXPECT_EQ(animator->GetInteger("animationNumber"), -90);
+  EXPECT_EQ(scene.fighter->animState, PlayerAnimState::Victory);
+}
+
+TEST(PlayerCharacter, GuardWindowBlocksOneHitAndAnUnusedWindowBreaksTheCombo) {
+  for (bool hit : {true, false}) {
+    FighterScene scene;
+    scene.fighter->guardDuration = 0.3f;
+    scene.NewBeat();
+    // The guard asks the beat twice; the second, right after the first, fails
+    // unless the input delay covers a whole beat.
+    scene.fighter->Guard();
+    EXPECT_FALSE(scene.fighter->guarding);
+    scene.controller->inputDelay = 0.7f;
+    scene.NewBeat();
+    scene.fighter->Guard();
+    ASSERT_TRUE(scene.fighter->guarding);
+    scene.controller->combo = 3;
+    if (hit) {
+      EXPECT_FALSE(scene.fighter->TakeDamage(true, 1));
+      EXPECT_EQ(scene.spawner->laneSpeed, scene.spawner->slowLaneSpeed);
+    }
+    scene.Seconds(0.4);
+    EXPECT_FALSE(scene.fighter->guarding);
+    EXPECT_EQ(scene.fighter->health, 5);
+    EXPECT_EQ(scene.controller->combo, hit ? 3 : 1) << hit;
+  }
 }
 
 TEST(AttackSounds, RepeatedStrikeStateWalksThroughItsSet) {
