@@ -307,7 +307,7 @@ void PlayerCharacter::AttachEffects(bool left) {
 void PlayerCharacter::StrikeAnimation() {
   if (obtainingWeapon) return;
   auto& random = platform::Random::Shared();
-  if (cameraShake && random.Range(0, 10) > 6) Shake(0.4f, 0.0006f);
+  if (ShakeCamera() && random.Range(0, 10) > 6) Shake(0.4f, 0.0006f);
   // Unsigned on purpose: every negative state counts as outside the combo.
   const auto current = static_cast<unsigned>(static_cast<int>(animState));
   if (current > 5) {
@@ -363,9 +363,10 @@ void PlayerCharacter::ChargeAnimation() {
   attackAnimPlaying = false;
 }
 
+platform::Camera* PlayerCharacter::ShakeCamera() const { return cameraShake ? cameraShake : platform::Camera::Main(); }
+
 void PlayerCharacter::Shake(float amount, float fade) {
-  platform::Camera* camera = cameraShake ? cameraShake : platform::Camera::Main();
-  if (camera) camera->Shake(amount, fade);
+  if (platform::Camera* camera = ShakeCamera()) camera->Shake(amount, fade);
 }
 
 // ---- damage ------------------------------------------------------------------
@@ -470,6 +471,8 @@ platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
   co_await platform::WaitSeconds(delay);
   scorePopup->text = "+" + std::to_string(amount);
   scorePopup->gameObject().SetActive(true);
+  co_await platform::WaitSeconds(0.5f);
+  scorePopup->gameObject().SetActive(false);
 }
 
 void PlayerCharacter::MultiplyScore(int factor) {
