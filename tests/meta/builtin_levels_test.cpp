@@ -37,7 +37,17 @@ template <class T>
 void ExpectWrittenForm(const std::string& fileName, const T& record) {
   const auto path = platform::Resources::FindText(LevelResourceName(fileName));
   ASSERT_TRUE(path) << fileName;
-  EXPECT_EQ(platform::WriteXml(record), *platform::Files::ReadText(*path)) << fileName;
+  const std::string written = platform::WriteXml(record);
+  const std::string committed = *platform::Files::ReadText(*path);
+  if (written == committed) return;
+  // Name the first line that differs rather than print two whole sets.
+  size_t at = 0;
+  while (at < written.size() && at < committed.size() && written[at] == committed[at]) ++at;
+  const size_t line = static_cast<size_t>(std::count(committed.begin(), committed.begin() + static_cast<long>(at), '\n')) + 1;
+  const size_t from = committed.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t begin = from == std::string::npos ? 0 : from + 1;
+  ADD_FAILURE() << fileName << ":" << line << " is not in the written form: '"
+                << committed.substr(begin, committed.find('\n', begin) - begin) << "'";
 }
 
 std::set<int> Difficulties(const LevelEnemySet& set) {
@@ -73,19 +83,31 @@ SetFacts Facts(const LevelEnemySet& set) {
   return facts;
 }
 
+double MeanEnemiesPerChunk(const IntensityLevel& level) {
+  if (level.enemyChunkList.empty()) return 0;
+  double sum = 0;
+  for (const EnemyChunk& chunk : level.enemyChunkList)
+    for (const BeatSpawnInfo& beat : chunk.spawnList) sum += static_cast<double>(beat.enemies.size());
+  return sum / static_cast<double>(level.enemyChunkList.size());
+}
+
 // Mean enemies a run meets: each sequence entry's chunks averaged.
 double EnemiesPerRun(const LevelEnemySet& set, const LevelChunkSet& chunks) {
   double total = 0;
   for (int d : chunks.difficultySequence) {
     for (const IntensityLevel& level : set.intesityLevelList) {
-      if (level.difficulty != d || level.enemyChunkList.empty()) continue;
-      double sum = 0;
-      for (const EnemyChunk& chunk : level.enemyChunkList)
-        for (const BeatSpawnInfo& beat : chunk.spawnList) sum += static_cast<double>(beat.enemies.size());
-      total += sum / static_cast<double>(level.enemyChunkList.size());
+      if (level.difficulty == d) total += MeanEnemiesPerChunk(level);
     }
   }
   return total;
+}
+
+// Difficulties 0 to 4 of a set grow busier step by step.
+void ExpectBusierWithDifficulty(const LevelEnemySet& set) {
+  std::map<int, double> busy;
+  for (const IntensityLevel& level : set.intesityLevelList) busy[level.difficulty] = MeanEnemiesPerChunk(level);
+  for (int d = 1; d <= 4; ++d) EXPECT_GE(busy[d], busy[d - 1]) << "difficulty " << d;
+  EXPECT_GT(busy[4], busy[0]);
 }
 
 TEST(BuiltinLevels, EveryLevelLoadsWithTheGamesReaders) {
@@ -170,6 +192,7 @@ TEST(BuiltinLevels, ContentCoversEveryKindAndBonusAndGrowsHarder) {
       kinds.insert(facts.kinds.begin(), facts.kinds.end());
       bonuses.insert(facts.bonuses.begin(), facts.bonuses.end());
       for (const std::string& key : facts.kinds) EXPECT_TRUE(FindEnemyKind(key)) << key;
+      ExpectBusierWithDifficulty(*set);
       const bool jumpersAndChargers = facts.kinds.contains("Jumper") && facts.kinds.contains("Kappa_fast");
       EXPECT_EQ(jumpersAndChargers, i >= 1);
       EXPECT_EQ(facts.kinds.contains("Miniboss"), i >= 3);
@@ -221,6 +244,7 @@ TEST(BuiltinLevels, ListChainsUnlocksAndNamesTheCustomTrack) {
     ASSERT_TRUE(set) << file;
     ExpectWrittenForm(file, *set);
     EXPECT_GE(Difficulties(*set).size(), 5u);
+    ExpectBusierWithDifficulty(*set);
   }
 }
 

@@ -21,6 +21,9 @@ CHUNK_BEATS = 8
 SYNC_BEATS = 6          # the six on-beat strikes before anything spawns
 LEVEL_COUNT = 5         # ordinary intensity levels, difficulty 0..4
 MINIBOSS_DIFFICULTY = 5
+# A charger spawns only into an empty lane: its side stays quiet for this many
+# beats before it, so the head there has usually been struck by then.
+CHARGER_QUIET_BEATS = 3
 
 # Clearances in lane units. Lanes move 30 units/s at 100 bpm, 18 units a beat:
 # the boxes keep neighbours readable apart without holding a lane back by more
@@ -142,28 +145,23 @@ def make_chunk(rng, level, difficulty, hard, level_index, bonus):
     density = 0.25 + 0.125 * difficulty + level["density"] + (0.125 if hard else 0)
     pair_chance = max(0.0, 0.1 * (difficulty - 1) + 0.05 * level_index + (0.1 if hard else 0))
     kinds = allowed_kinds(level, difficulty + (1 if hard else 0))
+    walkers = [k for k in kinds if k != "Kappa_fast"]
+    # Fixed counts (not a coin per beat) so every chunk of a level is about as
+    # busy as its siblings and a higher level is always busier.
+    busy = min(CHUNK_BEATS - 1, round(density * CHUNK_BEATS))
+    pairs = round(pair_chance * busy)
+    spawn_beats = sorted(rng.sample(range(CHUNK_BEATS), busy))
+    pair_beats = set(rng.sample(spawn_beats, min(pairs, busy)))
     beats = [[] for _ in range(CHUNK_BEATS)]
-    charger_rest = {True: -1, False: -1}  # a charger wants its lane empty: keep the next beat clear
     is_left = rng.random() < 0.5
-    for b in range(CHUNK_BEATS):
-        if b > 0 and rng.random() >= min(density, 0.95):
-            continue
+    for b in spawn_beats:
         is_left = not is_left if rng.random() < 0.6 else is_left
-        if charger_rest[is_left] == b:
-            is_left = not is_left
-            if charger_rest[is_left] == b:
-                continue
-        kind = rng.choice(kinds)
-        if kind == "Kappa_fast":
-            beats[b].append(spawn(kind, is_left))
-            charger_rest[is_left] = b + 1
-            continue
-        beats[b].append(spawn(kind, is_left))
-        if rng.random() < pair_chance:
+        beats[b].append(spawn(rng.choice(walkers), is_left))
+        if b in pair_beats:
             other = not is_left if rng.random() < 0.7 else is_left
-            if charger_rest[other] != b:
-                second = rng.choice([k for k in kinds if k != "Kappa_fast"])
-                beats[b].append(spawn(second, other))
+            beats[b].append(spawn(rng.choice(walkers), other))
+    if "Kappa_fast" in kinds and rng.random() < 0.6:
+        place_charger(rng, beats)
     if bonus:
         carriers = [s for beat in beats for s in beat if not s["path"].endswith("Kappa_fast")]
         if carriers:
@@ -171,6 +169,19 @@ def make_chunk(rng, level, difficulty, hard, level_index, bonus):
             carrier["bonus"] = bonus
             carrier["amount"] = BONUS_AMOUNT[bonus]
     return beats
+
+
+def place_charger(rng, beats):
+    """A charger spawns only into an empty lane: its side stays quiet for
+    CHARGER_QUIET_BEATS before it, so the head there has usually been struck,
+    and for the beat after it."""
+    is_left = rng.random() < 0.5
+    b = rng.randint(CHARGER_QUIET_BEATS, CHUNK_BEATS - 2)
+    for i in range(b - CHARGER_QUIET_BEATS, b + 2):
+        # The enemies there move over to the other side: the chunk stays as busy.
+        for s in beats[i]:
+            s["left"] = not is_left
+    beats[b].insert(0, spawn("Kappa_fast", is_left))
 
 
 def miniboss_chunk(level):
