@@ -268,12 +268,23 @@ def chunk_set_xml(sequence):
     return "".join(out)
 
 
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
 def write(name, text):
-    (OUT / name).write_text(text, newline="\n")
+    path = OUT / name
+    if CHECK:
+        if not path.is_file() or path.read_text() != text:
+            STALE.append(name)
+        return
+    path.write_text(text, newline="\n")
     print(f"wrote data/Rating/{name}")
 
 
 def main():
+    """With --check nothing is written; the exit status says whether the
+    committed files are what this script makes."""
     OUT.mkdir(parents=True, exist_ok=True)
     for i, level in enumerate(LEVELS):
         n = i + 1
@@ -282,6 +293,8 @@ def main():
         write(f"level{n}_chunk_set.xml", chunk_set_xml(chunk_sequence(level["song"], level["miniboss"])))
     write("custom_enemy_set.xml", enemy_set_xml(enemy_set(CUSTOM, 2, False, 3000)))
     write("custom_enemy_set_hard.xml", enemy_set_xml(enemy_set(CUSTOM, 2, True, 4000)))
+    if STALE:
+        sys.exit("out of date: " + ", ".join(STALE))
 
 
 if __name__ == "__main__":
