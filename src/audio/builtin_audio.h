@@ -14,7 +14,7 @@ namespace bb {
 class BuiltinAudio {
  public:
   // songs/<name>.song rendered whole: about 0.3 to 0.4 s for a level's song in
-  // an optimised build, several times that in a debug one, so call it off the
+  // an optimised build, about 5 s in a sanitised debug one, so call it off the
   // frame loop (it is safe from any thread). Null when the script is missing
   // or has errors, which are logged.
   static std::shared_ptr<platform::AudioClip> LoadSongClip(const std::string& name);
