@@ -1,0 +1,30 @@
+#include "combat/charger_enemy.h"
+
+#include "level/enemy_spawner.h"
+#include "platform/random.h"
+
+namespace bb {
+
+void ChargerEnemy::OnSpawned() {
+  Show(effectObject, false);
+  Show(body, true);
+  chargerId = platform::Random::Shared().NewGuid();
+}
+
+void ChargerEnemy::StrikePlayer() {
+  // Its one strike: no second one, and no bounce back.
+  jumping = true;
+  Hooks().DamagePlayer(isLeft, kStrikeDamage);
+  Hooks().PushBackLaneHead(!isLeft);
+  Show(kindIcon, false);
+  PlayState(EnemyAnimState::Attack, true);
+  if (EnemySpawner::Instance) EnemySpawner::Instance->RemoveById(chargerId);
+  StartRoutine(VanishRoutine());
+}
+
+platform::Routine ChargerEnemy::VanishRoutine() {
+  co_await platform::WaitSeconds(kVanishSeconds);
+  gameObject().SetActive(false);
+}
+
+}  // namespace bb

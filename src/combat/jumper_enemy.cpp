@@ -1,0 +1,85 @@
+#include "combat/jumper_enemy.h"
+
+#include "combat/lane_jump.h"
+#include "combat/strike_zone.h"
+
+namespace bb {
+
+namespace {
+constexpr float kJumpSeconds = 0.1f;
+}  // namespace
+
+void JumperEnemy::Spawn(bool left, float forward, float back, BonusType bonus, int amount, ArmourType armourType) {
+  Enemy::Spawn(left, forward, back, bonus, amount, armourType);
+  sliding = jumpPending = jumpingOver = false;
+  hitIndex = 0;
+}
+
+bool JumperEnemy::JumpsAt(int hit) const {
+  return hit >= 0 && hit < static_cast<int>(jumpPattern.size()) && jumpPattern[static_cast<std::size_t>(hit)];
+}
+
+// Every armour alike: the jumper's own rules replace the armour's.
+bool JumperEnemy::TakeHit(AttackType type, int damage) {
+  if (dying || jumpingOver) return false;
+  CancelSlide();
+  health = type == AttackType::Distant ? 0 : health - damage;
+  Stun();
+  if (const StrikeZone* zone = StrikeZone::Instance) {
+    jumpDelta = isLeft ? zone->reachRight - zone->reachStep : -zone->reachLeft + zone->reachStep;
+  } else {
+    jumpDelta = 0;
+  }
+
+  if (health < 1) {
+    health = 0;
+    HideBar();
+    dying = true;
+    Show(groundMarker, false);
+    Die();
+    return true;
+  }
+  RedrawBar();
+  const bool jumps = JumpsAt(hitIndex);
+  jumping = jumpPending = jumps;
+  if (jumps) {
+    PlayNamed("fade_out");
+    // It takes the head of the other lane with it, so the strikes there meet it.
+    Hooks().SwapLaneHead(isLeft);
+  } else {
+    knockbackPending = true;
+  }
+  ++hitIndex;
+  return false;
+}
+
+void JumperEnemy::FrameStep() {
+  Enemy::FrameStep();
+  if (!jumpPending || sliding) return;
+  jumpingOver = true;
+  SlideBy(jumpDelta, kJumpSeconds);
+  jumpPending = false;
+}
+
+void JumperEnemy::OnSlideFinished() {
+  if (jumpingOver) Land();
+}
+
+void JumperEnemy::Land() {
+  PlayNamed("fade_in");
+  RedrawBar();
+  isLeft = !isLeft;
+  MirrorGroundMarker(groundMarker, isLeft);
+  FaceSide();
+  jumping = jumpingOver = false;
+}
+
+void JumperEnemy::PlaceAt(float newX) {
+  const bool leaping = jumpPending || jumpingOver;
+  Enemy::PlaceAt(newX);
+  // The leap will not run now; it already heads the other lane, so it lands there.
+  if (leaping) Land();
+  jumpPending = jumpingOver = false;
+}
+
+}  // namespace bb

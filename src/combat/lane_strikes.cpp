@@ -1,0 +1,271 @@
+#include "combat/lane_strikes.h"
+
+#include <cmath>
+
+#include "combat/enemy.h"
+#include "combat/fight_links.h"
+#include "combat/player_character.h"
+#include "combat/strike_zone.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "play/game_controller.h"
+
+namespace bb {
+
+namespace {
+
+ReachResult Classify(const LaneEnemy* enemy) {
+  if (!enemy || !StrikeZone::Instance) return ReachResult::NotReached;
+  return StrikeZone::Instance->Classify(enemy->DistanceToPlayer());
+}
+
+bool Reached(const LaneEnemy* enemy) { return Classify(enemy) != ReachResult::NotReached; }
+
+bool Inactive(const LaneEnemy& enemy) { return !enemy.gameObject().activeInHierarchy(); }
+
+float LungeOffset() { return PlayerCharacter::Instance ? PlayerCharacter::Instance->lungeOffset : 0.0f; }
+
+void AddScore(int amount) {
+  if (PlayerCharacter::Instance) PlayerCharacter::Instance->AddScore(amount);
+}
+
+}  // namespace
+
+float LaneStrikes::PierceFactor(int damage) {
+  if (damage < 2 || damage > 6) return 1.0f;
+  return kPierceFactors[damage - 2];
+}
+
+LaneStrikes::~LaneStrikes() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void LaneStrikes::Awake() {
+  Instance = this;
+  if (!spawner) spawner = gameObject().GetComponent<EnemySpawner>();
+}
+
+void LaneStrikes::OnDestroy() { discs.clear(); }
+
+EnemySpawner* LaneStrikes::Spawner() const { return spawner ? spawner : EnemySpawner::Instance; }
+
+Lane* LaneStrikes::OwnLane(bool isLeft) const {
+  EnemySpawner* s = Spawner();
+  if (!s) return nullptr;
+  return isLeft ? &s->leftLane : &s->rightLane;
+}
+
+Lane* LaneStrikes::OppositeLane(bool isLeft) const { return OwnLane(!isLeft); }
+
+bool LaneStrikes::InSync() const { return GameController::Instance && GameController::Instance->syncPhase; }
+
+int LaneStrikes::Multiplier() const { return GameController::Instance ? GameController::Instance->multiplier : 1; }
+
+float LaneStrikes::PlayerX() const { return FightLinks::Hooks().PlayerX(); }
+
+void LaneStrikes::Drop(Lane& lane, LaneEnemy& enemy) const {
+  lane.Remove(enemy);
+  if (EnemySpawner* s = Spawner()) s->ReturnToPool(enemy);
+}
+
+Enemy* LaneStrikes::CleanHead(Lane& lane) const {
+  while (LaneEnemy* head = lane.head()) {
+    if (!Inactive(*head)) return dynamic_cast<Enemy*>(head);
+    Drop(lane, *head);
+  }
+  return nullptr;
+}
+
+// A blow into empty air: the enemy in reach on the other side leaps at the fighter.
+void LaneStrikes::LeapFromOpposite(bool isLeft) const {
+  Lane* opposite = OppositeLane(isLeft);
+  LaneEnemy* head = opposite ? opposite->head() : nullptr;
+  if (!Reached(head)) return;
+  if (auto* enemy = dynamic_cast<Enemy*>(head)) enemy->TryLeapAttack();
+}
+
+// ---- strikes -----------------------------------------------------------------
+
+bool LaneStrikes::StrikeLane(bool isLeft, float& slide) {
+  if (InSync()) {
+    GameController::Instance->SyncStrike();
+    slide = 0;
+    return false;
+  }
+  Lane* own = OwnLane(isLeft);
+  if (!own) return true;
+  Enemy* target = nullptr;
+  if (Reached(own->head())) target = CleanHead(*own);
+  if (!target) {
+    LeapFromOpposite(isLeft);
+    return true;
+  }
+  Lane* opposite = OppositeLane(isLeft);
+  const bool otherInReach = Reached(opposite->head()) || Reached(Lane::Next(*target));
+  if (otherInReach) Spawner()->SlowLanes();
+  const float distance = std::fabs(target->DistanceToPlayer());
+  const bool scythe = PlayerCharacter::Instance && PlayerCharacter::Instance->weapon == WeaponType::WeaponScythe;
+  if (target->TakeHit(AttackType::Hit, scythe ? 10 : 1)) {
+    AddScore(Multiplier() * target->scoreValue);
+    Drop(*own, *target);
+  }
+  slide = LungeOffset() + distance;
+  return false;
+}
+
+bool LaneStrikes::PierceLane(bool isLeft, float& slide, int damage) {
+  if (InSync()) {
+    GameController::Instance->SyncStrike();
+    slide = 0;
+    return false;
+  }
+  Lane* own = OwnLane(isLeft);
+  if (!own) return true;
+  const float factor = PierceFactor(damage);
+  int budget = damage;
+  bool first = true;
+  bool slideSet = false;
+  LaneEnemy* node = own->head();
+  while (node) {
+    if (!Reached(node)) break;
+    if (Inactive(*node)) {
+      LaneEnemy* next = Lane::Next(*node);
+      Drop(*own, *node);
+      node = next;
+      continue;
+    }
+    auto* enemy = dynamic_cast<Enemy*>(node);
+    if (!enemy) break;
+    if (!slideSet) {
+      slide = LungeOffset() + std::fabs(enemy->DistanceToPlayer());
+      slideSet = true;
+    }
+    if (enemy->IsChargeProof()) return false;
+    const int before = enemy->IsBonusPickup() ? 0 : enemy->CurrentHealth();
+    LaneEnemy* next = Lane::Next(*enemy);
+    const bool died = enemy->TakeHit(AttackType::ChargedHit, budget);
+    if (died) {
+      AddScore(static_cast<int>(std::ceil(factor * static_cast<float>(enemy->scoreValue * Multiplier()))));
+      Drop(*own, *enemy);
+    }
+    if (before >= budget) return false;
+    // A blow that neither killed nor took health (an enemy already dying)
+    // cannot use up the budget: end here rather than strike it for ever.
+    if (!died && before <= 0) return false;
+    first = false;
+    budget -= before;
+    if (died) node = next;
+  }
+  if (!first) return false;
+  LeapFromOpposite(isLeft);
+  return true;
+}
+
+// ---- thrown discs ------------------------------------------------------------
+
+ThrownDisc* LaneStrikes::LaunchProjectile(bool isLeft, float speed) {
+  EnemySpawner* s = Spawner();
+  platform::GameObject* parent = s ? s->fieldRoot : nullptr;
+  auto& engine = gameObject().engine();
+  platform::GameObject* object = engine.HasTemplate(discTemplate) ? engine.Instantiate(discTemplate, parent) : nullptr;
+  if (!object) object = engine.CreateObject("ThrownDisc", parent);
+  auto* disc = object->GetComponentInChildren<ThrownDisc>();
+  if (!disc) disc = object->AddComponent<ThrownDisc>();
+  object->transform().localPosition = {PlayerX(), 0, 0};
+  object->transform().localScale = {1, 1, 1};
+  disc->speed = speed;
+  disc->isLeft = isLeft;
+  if (!isLeft) {
+    for (platform::GameObject* visual : object->children()) {
+      visual->transform().localPosition.x = -visual->transform().localPosition.x;
+      visual->transform().localScale.x = -visual->transform().localScale.x;
+    }
+  }
+  discs.push_back(disc);
+  return disc;
+}
+
+void LaneStrikes::UpdateProjectiles() {
+  const float playerX = PlayerX();
+  const float scale = Spawner() ? Spawner()->LaneSpeedScale() : 1.0f;
+  const float dt = platform::Time::deltaTime();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < discs.size(); ++i) {
+    ThrownDisc* disc = discs[i];
+    float& discX = disc->gameObject().transform().localPosition.x;
+    const float r = discX - playerX;
+    discX += dt * disc->speed * scale * (disc->isLeft ? -1.0f : 1.0f);
+    bool gone = false;
+    if (std::fabs(r) > ThrownDisc::kRange) {
+      disc->Impact();
+      gone = true;
+    } else if (Lane* lane = OwnLane(disc->isLeft)) {
+      Enemy* head = CleanHead(*lane);
+      const float d = head ? head->DistanceToPlayer() : 0.0f;
+      if (head && (disc->isLeft ? d >= r : d <= r)) {
+        disc->Impact();
+        if (head->TakeHit(AttackType::Distant, 1)) {
+          AddScore(Multiplier() * head->scoreValue);
+          Drop(*lane, *head);
+        }
+        gone = true;
+      }
+    }
+    if (!gone) discs[kept++] = disc;
+  }
+  discs.resize(kept);
+}
+
+// ---- lane heads --------------------------------------------------------------
+
+void LaneStrikes::PushBackLaneHead(bool isLeft) {
+  Lane* lane = OwnLane(isLeft);
+  auto* head = lane ? dynamic_cast<Enemy*>(lane->head()) : nullptr;
+  if (!head || !Reached(head) || !StrikeZone::Instance) return;
+  const float d = std::fabs(head->DistanceToPlayer());
+  const float delta = isLeft ? d - StrikeZone::Instance->reachLeft : StrikeZone::Instance->reachRight - d;
+  const float beat = GameController::Instance ? GameController::Instance->beatDuration
+                                              : FightLinks::Hooks().BeatDuration();
+  head->SlideBy(delta, Spawner()->knockbackBeats * beat);
+}
+
+void LaneStrikes::SwapLaneHead(bool isLeft, float endPosition) {
+  (void)endPosition;
+  Lane* from = OwnLane(isLeft);
+  Lane* to = OppositeLane(isLeft);
+  LaneEnemy* head = from ? from->PopHead() : nullptr;
+  if (head) to->PushFront(*head);
+}
+
+void LaneStrikes::UpdateZoneHighlights() {
+  StrikeZone* zone = StrikeZone::Instance;
+  EnemySpawner* s = Spawner();
+  if (!zone || !s) return;
+  if (Classify(s->leftLane.head()) == ReachResult::ReachLeft) {
+    zone->HighlightOn(true);
+  } else {
+    zone->HighlightOff(true);
+  }
+  if (Classify(s->rightLane.head()) == ReachResult::ReachRight) {
+    zone->HighlightOn(false);
+  } else {
+    zone->HighlightOff(false);
+  }
+}
+
+void LaneStrikes::GrantForce() {
+  if (PlayerCharacter::Instance) PlayerCharacter::Instance->AddCharge(1, false);
+}
+
+// ---- every frame, after the lane walk ----------------------------------------
+
+void LaneStrikes::Update() {
+  EnemySpawner* s = Spawner();
+  const bool paused = s && s->hooks.paused ? s->hooks.paused()
+                                           : GameController::Instance && GameController::Instance->paused;
+  if (paused) return;
+  UpdateProjectiles();
+  UpdateZoneHighlights();
+}
+
+}  // namespace bb

@@ -1,0 +1,64 @@
+#pragma once
+// The spawner's side of the fighter's blows: an ordinary and a charged strike
+// at the head of a lane, the thrown discs, the push-back of a lane head after
+// the fighter was hit, the move of a head to the other lane, and the zone
+// halves lit while a head stands inside. It sits on the spawner's object
+// (after the spawner, so its frame step follows the lane walk) and reaches
+// the spawner, the strike zone, the fighter and the controller by Instance.
+
+#include <string>
+#include <vector>
+
+#include "combat/thrown_disc.h"
+#include "level/enemy_spawner.h"
+#include "platform/game_object.h"
+
+namespace bb {
+
+class Enemy;
+
+class LaneStrikes : public platform::Behaviour {
+ public:
+  static inline LaneStrikes* Instance = nullptr;
+  // Score factors of a charged strike, by its damage - 2.
+  static constexpr float kPierceFactors[5] = {1.1f, 1.2f, 1.5f, 2.0f, 3.0f};
+  static float PierceFactor(int damage);
+  ~LaneStrikes() override;
+
+  // ---- set on the scene object
+  EnemySpawner* spawner = nullptr;  // the one on this object, or Instance
+  std::string discTemplate = "ThrownDisc";
+
+  // The flying discs, in launch order.
+  std::vector<ThrownDisc*> discs;
+
+  // Both true when there was nothing to strike; `slide` is the dash length.
+  bool StrikeLane(bool isLeft, float& slide);
+  bool PierceLane(bool isLeft, float& slide, int damage);
+  ThrownDisc* LaunchProjectile(bool isLeft, float speed);
+  void UpdateProjectiles();
+  void PushBackLaneHead(bool isLeft);
+  // The end position is not used: the enemy's own leap moves it.
+  void SwapLaneHead(bool isLeft, float endPosition = 0);
+  void UpdateZoneHighlights();
+  void GrantForce();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  EnemySpawner* Spawner() const;
+  Lane* OwnLane(bool isLeft) const;
+  Lane* OppositeLane(bool isLeft) const;
+  // Clears inactive enemies off a lane's head; the active head, or null.
+  Enemy* CleanHead(Lane& lane) const;
+  void Drop(Lane& lane, LaneEnemy& enemy) const;
+  void LeapFromOpposite(bool isLeft) const;
+  bool InSync() const;
+  int Multiplier() const;
+  float PlayerX() const;
+};
+
+}  // namespace bb

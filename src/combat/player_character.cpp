@@ -1,0 +1,748 @@
+#include "combat/player_character.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/arena_scenery.h"
+#include "combat/lane_strikes.h"
+#include "combat/strike_zone.h"
+#include "level/enemy_spawner.h"
+#include "meta/experience_store.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/xml_record.h"
+#include "play/game_controller.h"
+#include "play/level_manager.h"
+
+namespace bb {
+
+using platform::Log;
+
+namespace {
+
+std::string Num(float value) { return platform::FormatXmlFloat(value); }
+
+GameController* Controller() { return GameController::Instance; }
+EnemySpawner* Spawner() { return EnemySpawner::Instance; }
+StrikeZone* Zone() { return StrikeZone::Instance; }
+
+void Show(platform::GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+const char* DifficultyName(Difficulty difficulty) {
+  switch (difficulty) {
+    case Difficulty::Relax: return "Relax";
+    case Difficulty::Normal: return "Normal";
+    case Difficulty::Hard: return "Hard";
+    case Difficulty::Terror: return "Terror";
+  }
+  return "";
+}
+
+}  // namespace
+
+PlayerCharacter::~PlayerCharacter() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void PlayerCharacter::Awake() {
+  Instance = this;
+  if (!animator) animator = gameObject().GetComponentInChildren<platform::Animator>();
+  if (healEffectAnimator) {
+    healEffectAnimator->animationEvent.Add(
+        [this](const std::string& name) {
+          if (name != "OnEffectEnd") return;
+          for (platform::GameObject* object : healEffects) Show(object, false);
+        },
+        this);
+  }
+}
+
+void PlayerCharacter::OnDestroy() {
+  if (healEffectAnimator) healEffectAnimator->animationEvent.RemoveOwner(this);
+}
+
+// ---- scene start -------------------------------------------------------------
+
+void PlayerCharacter::Start() {
+  actionLog.clear();
+  const LevelManager* level = LevelManager::Instance;
+  if (level && level->replayMode) {
+    recordedActions = replayActions ? replayActions() : std::vector<RecordedAction>{};
+    playIndex = 0;
+    recording = false;
+    inputDisabled = true;
+  } else {
+    recording = true;
+    recordedActions.clear();
+  }
+  damageTaken = 0;
+  const Difficulty difficulty = level ? level->difficulty : Difficulty::Normal;
+  Log::Info(std::string("CURRENT DIFFICULTY IS ") + DifficultyName(difficulty) + " -----------");
+  Instance = this;
+  if (difficulty == Difficulty::Terror) maxHealth /= 2;
+  health = baseMaxHealth = maxHealth;
+  x = gameObject().transform().localPosition.x;
+  ShowHealth();
+  ShowScore();
+  ShowCharge();
+}
+
+// ---- every frame -------------------------------------------------------------
+
+void PlayerCharacter::Update() {
+  platform::TouchUI::CanInput = false;
+  const GameController* controller = Controller();
+  if (controller && controller->paused) return;
+  ReplayStep();
+  sincePopup += platform::Time::deltaTime();
+  if (weapon == WeaponType::WeaponSword && Zone()) Zone()->MaximiseReach();
+  if (dead) return;
+  FlashStep();
+  DashStep();
+  AttackAnimStep();
+  if (inputDisabled || (controller && controller->initialising)) return;
+  platform::TouchUI::CanInput = true;
+  ReadInput();
+}
+
+void PlayerCharacter::FixedUpdate() { obtainingWeapon = false; }
+
+void PlayerCharacter::FlashStep() {
+  if (!flashing) return;
+  flashElapsed += platform::Time::deltaTime();
+  float alpha = 0;
+  if (flashElapsed < 0.06f) {
+    alpha = std::clamp(flashElapsed / 0.1f, 0.0f, 1.0f) * 0.5f;
+  } else if (flashElapsed < 0.3f) {
+    alpha = 0.5f - std::clamp((flashElapsed - 0.06f) / 0.3f, 0.0f, 1.0f) * 0.5f;
+  } else {
+    flashing = false;
+  }
+  for (platform::Image* image : flashImages) {
+    if (image) image->color.a = alpha;
+  }
+}
+
+void PlayerCharacter::DashStep() {
+  auto& position = gameObject().transform().localPosition;
+  x = position.x;
+  if (!dashing) return;
+  dashElapsed += platform::Time::deltaTime();
+  if (dashElapsed < dashDuration) {
+    const float t = std::clamp(dashElapsed / dashDuration, 0.0f, 1.0f);
+    position = {dashStart.x + (dashTarget.x - dashStart.x) * t, dashStart.y + (dashTarget.y - dashStart.y) * t,
+                dashStart.z + (dashTarget.z - dashStart.z) * t};
+  } else {
+    position = dashTarget;
+    dashing = false;
+  }
+}
+
+void PlayerCharacter::AttackAnimStep() {
+  if (!attackAnimPlaying) return;
+  attackAnimElapsed += platform::Time::deltaTime();
+  if (attackAnimElapsed < BeatDuration() * 1.07f) return;
+  attackAnimPlaying = false;
+  attackAnimElapsed = 0;
+  SetState(PlayerAnimState::Idle, true, true);
+}
+
+// ---- input -------------------------------------------------------------------
+
+bool PlayerCharacter::Pressed(InputAction action, const std::string& key) const {
+  const platform::TouchUI* touch = platform::TouchUI::Instance;
+  if (touch && touch->GetActionDown(action)) return true;
+  return !key.empty() && key != "None" && gameObject().engine().input().GetKeyDown(key);
+}
+
+// Left, right, down, up: each at most once a frame, in this order.
+void PlayerCharacter::ReadInput() {
+  const LevelManager* level = LevelManager::Instance;
+  static const std::string kLeft = "LeftArrow", kRight = "RightArrow", kUp = "UpArrow", kDown = "DownArrow";
+  const std::string& leftKey = level ? level->leftKey : kLeft;
+  const std::string& rightKey = level ? level->rightKey : kRight;
+  const std::string& upKey = level ? level->upKey : kUp;
+  const std::string& downKey = level ? level->downKey : kDown;
+  if (!lockLeft && Pressed(InputAction::Left, leftKey)) {
+    StrikeLeft();
+    Record(ActionDirection::Left);
+  }
+  if (!lockRight && Pressed(InputAction::Right, rightKey)) {
+    StrikeRight();
+    Record(ActionDirection::Right);
+  }
+  const platform::TouchUI* touch = platform::TouchUI::Instance;
+  const bool downL = touch && touch->GetActionDown(InputAction::DownL);
+  if (downL || (!lockDown && Pressed(InputAction::DownR, downKey))) {
+    Boost();
+    Record(ActionDirection::Down);
+  }
+  if (!lockUp && (Pressed(InputAction::UpL, upKey) || (touch && touch->GetActionDown(InputAction::UpR)))) {
+    ChargeUp();
+    Record(ActionDirection::Up);
+  }
+}
+
+// ---- the actions -------------------------------------------------------------
+
+bool PlayerCharacter::BeatCheck() {
+  GameController* controller = Controller();
+  if (!controller) return true;
+  if (controller->CheckActionOnBeat()) {
+    controller->ComboHit();
+    return true;
+  }
+  ++controller->misses;
+  PlayVoice(missClip);
+  if (missMarker) {
+    missMarker->SetActive(false);
+    missMarker->SetActive(true);
+    StopRoutine(missHide_);
+    missHide_ = StartRoutine(HideMissMarker());
+  }
+  if (Spawner()) Spawner()->SpeedUpLanes();
+  controller->ComboBreak(false);
+  return false;
+}
+
+platform::Routine PlayerCharacter::HideMissMarker() {
+  co_await platform::WaitSeconds(0.5f);
+  Show(missMarker, false);
+}
+
+void PlayerCharacter::Strike(bool left) {
+  if (!BeatCheck()) return;
+  if (animationOnly) {
+    AttachEffects(left);
+    if (charge > 0) {
+      PowerAnimation();
+    } else {
+      StrikeAnimation();
+    }
+    return;
+  }
+  LaneStrikes* lanes = LaneStrikes::Instance;
+  if (weapon == WeaponType::WeaponDisc) {
+    if (lanes) lanes->LaunchProjectile(left, kDiscSpeed);
+    AttachEffects(left);
+    StrikeAnimation();
+    UseWeapon();
+    return;
+  }
+  const int c = charge;
+  float slide = 0;
+  bool nothing = true;
+  if (c > 0) {
+    charge = 0;
+    if (chargeGauge) chargeGauge->fillAmount = 0;
+    if (lanes) nothing = lanes->PierceLane(left, slide, c + 1);
+  } else if (lanes) {
+    nothing = lanes->StrikeLane(left, slide);
+  }
+  if (nothing) return;
+  if (Zone()) Zone()->ShrinkStep();
+  AttachEffects(left);
+  if (c == 0) {
+    StrikeAnimation();
+  } else {
+    PowerAnimation();
+  }
+  dashStart = gameObject().transform().localPosition;
+  dashElapsed = 0;
+  dashing = true;
+  dashTarget = dashStart;
+  dashTarget.x += left ? -slide : slide;
+  if (weapon != WeaponType::None) UseWeapon();
+}
+
+void PlayerCharacter::UseWeapon() {
+  --weaponUses;
+  ShowWeaponUses();
+  if (weaponUses <= 0) DropWeapon();
+}
+
+void PlayerCharacter::Boost() {
+  if (!BeatCheck()) return;
+  BoostAnimation();
+  if (Zone()) Zone()->Widen();
+}
+
+void PlayerCharacter::ChargeUp() {
+  if (!BeatCheck()) return;
+  charge = std::min(charge + 1, 5);
+  PlayChargeEffect();
+  ShowCharge();
+  ChargeAnimation();
+}
+
+void PlayerCharacter::AttachEffects(bool left) {
+  platform::GameObject* anchor = left ? leftAnchor : rightAnchor;
+  if (!effectsNode) return;
+  if (anchor) effectsNode->SetParent(anchor);
+  effectsNode->transform().localPosition = {0, 0, 0};
+  effectsNode->transform().localScale = {left ? 1.1f : -1.1f, 1.1f, 1.1f};
+}
+
+// ---- the actions' animations -------------------------------------------------
+
+void PlayerCharacter::StrikeAnimation() {
+  if (obtainingWeapon) return;
+  auto& random = platform::Random::Shared();
+  if (cameraShake && random.Range(0, 10) > 6) Shake(0.4f, 0.0006f);
+  // Unsigned on purpose: every negative state counts as outside the combo.
+  const auto current = static_cast<unsigned>(static_cast<int>(animState));
+  if (current > 5) {
+    int r = random.Range(0, 3);
+    if (weapon == WeaponType::WeaponSword) r = 3;
+    if (weapon == WeaponType::WeaponDisc) r = 4;
+    if (weapon == WeaponType::WeaponScythe) r = 5;
+    SetState(static_cast<PlayerAnimState>(r), true, true);
+  } else {
+    SetAnimationNumber(static_cast<int>(animState));
+  }
+  PlayAttackSound();
+  attackAnimElapsed = 0;
+  attackAnimPlaying = true;
+}
+
+void PlayerCharacter::PowerAnimation() {
+  if (obtainingWeapon) return;
+  auto& random = platform::Random::Shared();
+  Shake(0.4f, 0.0007f);
+  int number = -1;
+  switch (weapon) {
+    case WeaponType::WeaponScythe: number = 24; break;
+    case WeaponType::WeaponSword: number = random.Range(22, 24); break;
+    case WeaponType::WeaponDisc: break;
+    case WeaponType::None: number = random.Range(16, 22); break;
+  }
+  if (number >= 0) {
+    animState = static_cast<PlayerAnimState>(number);
+    PlayState(PlayerAnimStateName(animState));
+    PlayAttackSound();
+  }
+  attackAnimPlaying = false;
+}
+
+// Uniform in [from, to], drawn again while it equals the current state.
+int PlayerCharacter::DrawAvoiding(int from, int to) {
+  auto& random = platform::Random::Shared();
+  int number = random.Range(from, to + 1);
+  while (number == static_cast<int>(animState)) number = random.Range(from, to + 1);
+  return number;
+}
+
+void PlayerCharacter::BoostAnimation() {
+  SetState(static_cast<PlayerAnimState>(DrawAvoiding(-22, -20)), true, true);
+  PlayAttackSound();
+  attackAnimPlaying = false;
+}
+
+void PlayerCharacter::ChargeAnimation() {
+  SetState(static_cast<PlayerAnimState>(DrawAvoiding(-42, -40)), true, true);
+  PlayAttackSound();
+  attackAnimPlaying = false;
+}
+
+void PlayerCharacter::Shake(float amount, float fade) {
+  platform::Camera* camera = cameraShake ? cameraShake : platform::Camera::Main();
+  if (camera) camera->Shake(amount, fade);
+}
+
+// ---- damage ------------------------------------------------------------------
+
+bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
+  if (invulnerable || dead || ignoreDamage) return true;
+  GameController* controller = Controller();
+  const LevelManager* level = LevelManager::Instance;
+  if (level && level->difficulty == Difficulty::Relax) {
+    HurtReaction();
+    if (controller) controller->ComboBreak(true);
+    StartFlash();
+    return true;
+  }
+  if (guarding) {
+    guardUsed = true;
+    if (Spawner()) Spawner()->SlowLanes();
+    return false;
+  }
+  HurtReaction();
+  health -= damage;
+  damageTaken += damage;
+  if (controller) controller->ComboBreak(true);
+  ShowHealth();
+  StartFlash();
+  if (health > 0) return true;
+  Die(isLeft);
+  return true;
+}
+
+void PlayerCharacter::Die(bool left) {
+  AttachEffects(left);
+  SetState(PlayerAnimState::Death, true, true);
+  SetAnimationSpeed(Bpm() * 0.7f / 130.0f);
+  if (GameController* controller = Controller()) controller->LoseRun();
+  if (ExperienceStore::Instance) ExperienceStore::Instance->ReportStat(StatKind::GameLoss, 1);
+  for (platform::AudioSource* source : attackSources) {
+    if (source) source->Stop();
+  }
+  if (voice) voice->Stop();
+  dead = true;
+  PlayVoice(hurtClip);
+  if (Spawner()) Spawner()->RetreatAll();
+  if (!noDeathSlowdown && Controller()) Controller()->SlowDownMusic();
+}
+
+void PlayerCharacter::HurtReaction() {
+  StopRoutine(hurt_);
+  hurt_ = StartRoutine(HurtRoutine());
+}
+
+platform::Routine PlayerCharacter::HurtRoutine() {
+  SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
+  animState = PlayerAnimState::Damaged;
+  invulnerable = true;
+  co_await platform::WaitSeconds(Tuning().invulnerableBeats * BeatDuration());
+  invulnerable = false;
+  SetAnimationNumber(static_cast<int>(PlayerAnimState::Idle));
+  animState = PlayerAnimState::Idle;
+  if (!dead) {
+    SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
+    PlayState("damage");
+    PlayVoice(hurtClip);
+  }
+  if (Zone()) Zone()->Collapse();
+}
+
+void PlayerCharacter::StartFlash() {
+  flashing = true;
+  flashElapsed = 0;
+}
+
+// ---- health, score, charge ---------------------------------------------------
+
+void PlayerCharacter::Heal(int amount, bool fromAbility) {
+  if (fromAbility) Log::Info("Ability change hp: " + std::to_string(amount));
+  health += amount;
+  PlayHealEffect();
+  if (health > maxHealth && !fromAbility) health = maxHealth;
+  ShowHealth();
+}
+
+void PlayerCharacter::MultiplyHealth(int factor) {
+  health *= factor;
+  PlayHealEffect();
+  health = std::min(health, maxHealth);
+  ShowHealth();
+}
+
+void PlayerCharacter::AddScore(int amount) {
+  score += amount;
+  ShowScore();
+  StartRoutine(PopupRoutine(amount, std::max(0.0f, 0.25f - sincePopup)));
+  sincePopup = 0;
+  if (weapon == WeaponType::WeaponSword) ++swordKills;
+  if (weapon == WeaponType::WeaponDisc) ++discKills;
+  if (weapon == WeaponType::WeaponScythe) ++scytheKills;
+}
+
+platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
+  if (!scorePopup) co_return;
+  co_await platform::WaitSeconds(delay);
+  scorePopup->text = "+" + std::to_string(amount);
+  scorePopup->gameObject().SetActive(true);
+}
+
+void PlayerCharacter::MultiplyScore(int factor) {
+  score *= factor;
+  ShowScore();
+}
+
+void PlayerCharacter::AddCharge(int amount, bool fromAbility) {
+  (void)fromAbility;
+  charge = std::min(charge + amount, 5);
+  PlayChargeEffect();
+  ShowCharge();
+}
+
+void PlayerCharacter::MultiplyCharge(int factor) {
+  charge = std::min(charge * factor, 5);
+  PlayChargeEffect();
+  ShowCharge();
+}
+
+void PlayerCharacter::ResetCharge() {
+  charge = 0;
+  ShowCharge();
+}
+
+void PlayerCharacter::PlayChargeEffect() {
+  if (chargeEffects.empty()) return;
+  const auto pair = chargeEffects[nextChargeEffect_ % chargeEffects.size()];
+  nextChargeEffect_ = (nextChargeEffect_ + 1) % chargeEffects.size();
+  StartRoutine(ShowFor(pair, 0.5f));
+}
+
+platform::Routine PlayerCharacter::ShowFor(std::array<platform::GameObject*, 2> pair, float seconds) {
+  for (platform::GameObject* object : pair) Show(object, true);
+  co_await platform::WaitSeconds(seconds);
+  for (platform::GameObject* object : pair) Show(object, false);
+}
+
+void PlayerCharacter::PlayHealEffect() {
+  for (platform::GameObject* object : healEffects) Show(object, true);
+  if (healEffectAnimator && healEffectAnimator->graph()) healEffectAnimator->SetTrigger("startTrigger");
+}
+
+void PlayerCharacter::ShowHealth() {
+  if (healthBar) healthBar->fillAmount = maxHealth > 0 ? static_cast<float>(health) / static_cast<float>(maxHealth) : 0;
+  if (healthLabel) healthLabel->text = std::to_string(health);
+}
+
+void PlayerCharacter::ShowScore() {
+  for (platform::Label* label : scoreLabels) {
+    if (label) label->text = std::to_string(score);
+  }
+}
+
+void PlayerCharacter::ShowCharge() {
+  if (chargeGauge) chargeGauge->fillAmount = chargeFill[static_cast<std::size_t>(std::clamp(charge, 0, 9))];
+}
+
+void PlayerCharacter::ShowWeaponUses() {
+  if (weaponUsesLabel) weaponUsesLabel->text = std::to_string(weaponUses);
+}
+
+// ---- weapons -----------------------------------------------------------------
+
+void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
+  if (type == weapon) {
+    weaponUses = uses;
+    ShowWeaponUses();
+    return;
+  }
+  weaponUses = uses;
+  weapon = type;
+  attackAnimElapsed = 0;
+  Show(weaponPanel, true);
+  ShowWeaponUses();
+  const int n = static_cast<int>(type);
+  if (weaponIcon && n >= 1 && n <= 3) weaponIcon->picture = weaponIcons[static_cast<std::size_t>(n - 1)];
+  const char* obtain = type == WeaponType::WeaponSword    ? "katana_obtain"
+                       : type == WeaponType::WeaponDisc   ? "disc_obtain"
+                       : type == WeaponType::WeaponScythe ? "scythe_obtain"
+                                                          : "";
+  if (*obtain) {
+    PlayState(obtain);
+    obtainingWeapon = true;
+  }
+  if (auto clip = sounds.EquipClip(type)) {
+    platform::AudioSource* source = attackSources[nextAttackSource_];
+    nextAttackSource_ = (nextAttackSource_ + 1) % attackSources.size();
+    if (source) {
+      source->SetClip(clip);
+      source->Play();
+    }
+  }
+  animState = PlayerAnimState::Idle;
+  SwapIdleClip(type);
+}
+
+void PlayerCharacter::DropWeapon() {
+  SwapIdleClip(WeaponType::None);
+  weapon = WeaponType::None;
+  weaponUses = 0;
+  Show(weaponPanel, false);
+}
+
+void PlayerCharacter::SwapIdleClip(WeaponType type) {
+  // The clips are kept in the order None, sword, scythe, disc.
+  std::size_t index = 0;
+  if (type == WeaponType::WeaponSword) index = 1;
+  if (type == WeaponType::WeaponScythe) index = 2;
+  if (type == WeaponType::WeaponDisc) index = 3;
+  if (animator && animator->graph() && !idleClips[index].empty()) animator->OverrideClip(idleStateName, idleClips[index]);
+}
+
+// ---- replays -----------------------------------------------------------------
+
+void PlayerCharacter::Record(ActionDirection direction) {
+  if (!recording) return;
+  RecordedAction action;
+  action.direction = direction;
+  action.time = SongTime();
+  action.snapshot.playerX = gameObject().transform().localPosition.x;
+  if (Spawner()) action.snapshot.positions = Spawner()->TakePositionStamp();
+  actionLog += std::string("RECORDING ACTION: ") + ActionDirectionName(direction) + "  time = " + Num(action.time) + "\n";
+  for (const PositionStamp& stamp : action.snapshot.positions) actionLog += "enemy recorded: " + stamp.id + "\n";
+  recordedActions.push_back(std::move(action));
+}
+
+void PlayerCharacter::ReplayStep() {
+  const LevelManager* level = LevelManager::Instance;
+  if (!level || !level->replayMode) return;
+  if (playIndex >= static_cast<int>(recordedActions.size())) return;
+  const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
+  const float now = SongTime();
+  if (!(now > action.time)) return;
+  actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
+               Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
+  ++playIndex;
+  switch (action.direction) {
+    case ActionDirection::Up:
+      ChargeUp();
+      break;
+    case ActionDirection::Down:
+      Boost();
+      break;
+    case ActionDirection::Left:
+    case ActionDirection::Right:
+      dashing = false;
+      gameObject().transform().localPosition.x = action.snapshot.playerX;
+      if (Spawner()) Spawner()->ApplyPositionStamp(action.snapshot.positions);
+      Strike(action.direction == ActionDirection::Left);
+      break;
+  }
+}
+
+// ---- guard -------------------------------------------------------------------
+
+void PlayerCharacter::Guard() {
+  if (!BeatCheck()) return;
+  StopRoutine(guard_);
+  GameController* controller = Controller();
+  if (!controller || controller->CheckActionOnBeat()) {
+    guard_ = StartRoutine(GuardRoutine());
+    return;
+  }
+  guarding = guardUsed = false;
+  Show(guardObject, false);
+}
+
+platform::Routine PlayerCharacter::GuardRoutine() {
+  guarding = true;
+  Show(guardObject, true);
+  co_await platform::WaitSeconds(guardDuration);
+  guarding = false;
+  Show(guardObject, false);
+  if (!guardUsed && Controller()) Controller()->ComboBreak(true);
+  guardUsed = false;
+}
+
+// ---- the run -----------------------------------------------------------------
+
+void PlayerCharacter::ResetForRun() {
+  actionLog.clear();
+  StopAllRoutines();
+  const LevelManager* level = LevelManager::Instance;
+  if (level && level->replayMode) {
+    playIndex = 0;
+    inputDisabled = true;
+  } else {
+    recordedActions.clear();
+  }
+  damageTaken = 0;
+  dead = false;
+  maxHealth = baseMaxHealth;
+  invulnerable = false;
+  DropWeapon();
+  SetAnimationSpeed(Bpm() / 125.0f);
+  SetState(PlayerAnimState::Idle, true, true);
+  health = maxHealth;
+  guarding = guardUsed = false;
+  Show(guardObject, false);
+  ShowHealth();
+  score = 0;
+  ReportKillStats();
+  swordKills = discKills = scytheKills = 0;
+  ResetCharge();
+  ShowScore();
+  gameObject().transform().localPosition = {1, 50, 0};
+  dashing = false;
+  x = 1;
+  if (arena) arena->Rebuild();
+  attackAnimPlaying = false;
+}
+
+void PlayerCharacter::ReportKillStats() {
+  ExperienceStore* store = ExperienceStore::Instance;
+  if (!store) return;
+  store->ReportStat(StatKind::KilledSword, swordKills);
+  store->ReportStat(StatKind::KilledDisc, discKills);
+  store->ReportStat(StatKind::KilledScythe, scytheKills);
+}
+
+void PlayerCharacter::PlayVictory() {
+  attackAnimPlaying = false;
+  animState = PlayerAnimState::Victory;
+  SetAnimationNumber(static_cast<int>(PlayerAnimState::Death));
+  PlayState("victory");
+}
+
+void PlayerCharacter::PlayIdle() { SetState(PlayerAnimState::Idle, true, true); }
+
+void PlayerCharacter::ReleaseTextures() {
+  // Without loaded art there is nothing to free; the animator drops its graph.
+  if (animator) animator->SetGraph(nullptr);
+}
+
+void PlayerCharacter::SetAnimationSpeed(float speed) {
+  if (animator) animator->speed = speed;
+}
+
+// ---- helpers -----------------------------------------------------------------
+
+void PlayerCharacter::SetState(PlayerAnimState state, bool setNumber, bool play) {
+  animState = state;
+  if (setNumber) SetAnimationNumber(static_cast<int>(state));
+  if (play) PlayState(PlayerAnimStateName(state));
+}
+
+void PlayerCharacter::SetAnimationNumber(int number) {
+  if (animator && animator->graph()) animator->SetInteger("animationNumber", number);
+}
+
+void PlayerCharacter::PlayState(std::string_view state) {
+  // Figures without art (and headless tests) have no graph to play.
+  if (animator && animator->graph()) animator->Play(state);
+}
+
+void PlayerCharacter::PlayAttackSound() {
+  auto& random = platform::Random::Shared();
+  auto clip = sounds.Pick(animState, random);
+  platform::AudioSource* source = attackSources[nextAttackSource_];
+  nextAttackSource_ = (nextAttackSource_ + 1) % attackSources.size();
+  if (!clip || !source) return;
+  source->SetClip(clip);
+  source->SetPitch(random.Range(0.95f, 1.0f));
+  source->Play();
+}
+
+void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip) {
+  if (!voice || !clip) return;
+  voice->SetClip(clip);
+  voice->Play();
+}
+
+float PlayerCharacter::BeatDuration() const {
+  const GameController* controller = Controller();
+  return controller && controller->beatDuration > 0 ? controller->beatDuration : 60.0f / Bpm();
+}
+
+float PlayerCharacter::Bpm() const {
+  const GameController* controller = Controller();
+  return controller && controller->bpm > 0 ? controller->bpm : 100.0f;
+}
+
+float PlayerCharacter::SongTime() const { return Controller() ? Controller()->songTime : 0.0f; }
+
+const GameTuning& PlayerCharacter::Tuning() const {
+  if (tuning) return *tuning;
+  if (Spawner() && Spawner()->tuning) return *Spawner()->tuning;
+  return defaultTuning_;
+}
+
+}  // namespace bb

@@ -1,0 +1,208 @@
+#pragma once
+// The fighter in the middle of the field: turns the player's strikes, boosts
+// and charges into actions judged against the beat, lets the lane strikes hit
+// the enemies, and owns its health and death, score, power charge, weapon,
+// the dash towards a struck enemy, its animations and attack sounds, and the
+// recording and playing of actions for replays. One per play scene,
+// reachable as Instance; it runs headless without art or sound clips.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combat/action_direction.h"
+#include "combat/attack_sounds.h"
+#include "combat/player_anim_state.h"
+#include "combat/weapon_type.h"
+#include "level/game_tuning.h"
+#include "platform/animator.h"
+#include "platform/audio_clip.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/math.h"
+#include "platform/touch_ui.h"
+
+namespace bb {
+
+class ArenaScenery;
+
+// The six touch actions (numbers fixed, shared with the touch controls).
+using InputAction = platform::TouchAction;
+
+class PlayerCharacter : public platform::Behaviour {
+ public:
+  static inline PlayerCharacter* Instance = nullptr;
+  static constexpr float kDiscSpeed = 1000;
+  ~PlayerCharacter() override;
+
+  // ---- set on the scene object
+  int maxHealth = 5;
+  std::array<float, 10> chargeFill{0, 0.2f, 0.4f, 0.6f, 0.8f, 1, 1, 1, 1, 1};
+  float dashDuration = 0.1f;
+  float lungeOffset = -30;  // between -50 and 0: the dash stops short of the enemy
+  float guardDuration = 0.3f;
+  platform::Animator* animator = nullptr;  // found among the object's parts when not set
+  platform::Camera* cameraShake = nullptr;
+  GameTuning* tuning = nullptr;  // the spawner's, or defaults
+  platform::GameObject* missMarker = nullptr;
+  platform::GameObject* guardObject = nullptr;
+  platform::GameObject* weaponPanel = nullptr;
+  platform::Image* healthBar = nullptr;
+  platform::Label* healthLabel = nullptr;
+  platform::Image* chargeGauge = nullptr;
+  std::vector<platform::Label*> scoreLabels;
+  platform::Label* scorePopup = nullptr;
+  platform::Image* weaponIcon = nullptr;
+  platform::Label* weaponUsesLabel = nullptr;
+  // Icons of the sword, the disc and the scythe.
+  std::array<std::string, 3> weaponIcons;
+  std::vector<platform::Image*> flashImages;
+  platform::GameObject* leftAnchor = nullptr;
+  platform::GameObject* rightAnchor = nullptr;
+  platform::GameObject* effectsNode = nullptr;
+  // Shown a pair at a time, in ring order, by every charge gained.
+  std::vector<std::array<platform::GameObject*, 2>> chargeEffects;
+  std::array<platform::GameObject*, 2> healEffects{};
+  platform::Animator* healEffectAnimator = nullptr;
+  // Idle clips for None, WeaponSword, WeaponScythe, WeaponDisc.
+  std::array<std::string, 4> idleClips;
+  std::string idleStateName = "[character_animation]_Timeline_rootTimeline_idle";
+  // The fighter's own voice (miss, hurt) and the two attack-sound sources used in turn.
+  platform::AudioSource* voice = nullptr;
+  std::array<platform::AudioSource*, 2> attackSources{};
+  std::shared_ptr<platform::AudioClip> missClip, hurtClip;
+  AttackSounds sounds;
+  // The arena rebuilt for a new run (handed over when the arena is built).
+  ArenaScenery* arena = nullptr;
+  // The actions of the replay being watched (read at scene start in replay mode).
+  std::function<std::vector<RecordedAction>()> replayActions;
+
+  // ---- state
+  float x = 0;
+  int baseMaxHealth = 0;
+  int health = 0;
+  int damageTaken = 0;
+  int score = 0;
+  int charge = 0;
+  WeaponType weapon = WeaponType::None;
+  int weaponUses = 0;
+  int swordKills = 0, discKills = 0, scytheKills = 0;
+  PlayerAnimState animState = PlayerAnimState::Idle;
+  bool attackAnimPlaying = false;
+  float attackAnimElapsed = 0;
+  bool dashing = false;
+  float dashElapsed = 0;
+  platform::Vec3 dashStart, dashTarget;
+  bool invulnerable = false;
+  bool dead = false;
+  bool inputDisabled = false;
+  bool lockLeft = false, lockRight = false, lockUp = false, lockDown = false;
+  bool ignoreDamage = false, noDeathSlowdown = false;
+  bool obtainingWeapon = false;
+  bool guarding = false, guardUsed = false;
+  bool flashing = false;
+  float flashElapsed = 0;
+  float sincePopup = 0;
+  bool recording = false;
+  std::vector<RecordedAction> recordedActions;
+  int playIndex = 0;
+  std::string actionLog;
+  bool animationOnly = false;
+
+  // ---- operations
+  // False only when a guard blocked the hit.
+  bool TakeDamage(bool isLeft, int damage);
+  void Heal(int amount, bool fromAbility);
+  void MultiplyHealth(int factor);
+  void AddScore(int amount);
+  void MultiplyScore(int factor);
+  void AddCharge(int amount, bool fromAbility);
+  void MultiplyCharge(int factor);
+  void ResetCharge();
+  void EquipWeapon(WeaponType type, int uses);
+  void DropWeapon();
+  void ResetForRun();
+  void ReportKillStats();
+  void PlayVictory();
+  void PlayIdle();
+  void Guard();
+  void ReleaseTextures();
+  void SetAnimationSpeed(float speed);
+
+  // The actions themselves, as input and replays start them.
+  void StrikeLeft() { Strike(true); }
+  void StrikeRight() { Strike(false); }
+  void Boost();
+  void ChargeUp();
+
+  void SetLockLeft(bool locked) { lockLeft = locked; }
+  void SetLockRight(bool locked) { lockRight = locked; }
+  void SetLockUp(bool locked) { lockUp = locked; }
+  void SetLockDown(bool locked) { lockDown = locked; }
+  void SetInputDisabled(bool disabled) { inputDisabled = disabled; }
+  void SetIgnoreDamage(bool ignore) { ignoreDamage = ignore; }
+  void SetNoDeathSlowdown(bool noSlowdown) { noDeathSlowdown = noSlowdown; }
+  void SetAnimationOnly(bool only) { animationOnly = only; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  bool BeatCheck();
+  void Strike(bool left);
+  void ReadInput();
+  bool Pressed(InputAction action, const std::string& key) const;
+  void Record(ActionDirection direction);
+  void ReplayStep();
+  void FlashStep();
+  void DashStep();
+  void AttackAnimStep();
+  void AttachEffects(bool left);
+  void UseWeapon();
+  void StrikeAnimation();
+  void PowerAnimation();
+  void BoostAnimation();
+  void ChargeAnimation();
+  int DrawAvoiding(int from, int to);
+  void HurtReaction();
+  void Die(bool left);
+  void StartFlash();
+  void ShowHealth();
+  void ShowScore();
+  void ShowCharge();
+  void ShowWeaponUses();
+  void PlayChargeEffect();
+  void PlayHealEffect();
+  void PlayAttackSound();
+  void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip);
+  void SwapIdleClip(WeaponType type);
+  void SetAnimationNumber(int number);
+  void PlayState(std::string_view state);
+  void SetState(PlayerAnimState state, bool setNumber, bool play);
+  void Shake(float amount, float fade);
+  float BeatDuration() const;
+  float Bpm() const;
+  float SongTime() const;
+  const GameTuning& Tuning() const;
+  platform::Routine HurtRoutine();
+  platform::Routine GuardRoutine();
+  platform::Routine ShowFor(std::array<platform::GameObject*, 2> pair, float seconds);
+  platform::Routine PopupRoutine(int amount, float delay);
+  platform::Routine HideMissMarker();
+
+  platform::RoutineHandle hurt_, guard_, missHide_;
+  std::size_t nextChargeEffect_ = 0;
+  std::size_t nextAttackSource_ = 0;
+  GameTuning defaultTuning_;
+};
+
+}  // namespace bb
