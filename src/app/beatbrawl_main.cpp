@@ -12,6 +12,8 @@
 #include "platform/log.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/prefs.h"
+#include "play/headless_run.h"
 #include "play/level_tools.h"
 #include "shell/command_line.h"
 
@@ -71,6 +73,31 @@ int RunDemoUi(const bb::CommandLine& options) {
   return status;
 }
 
+// A built-in level played headless to its end; --results writes its numbers.
+int RunLevel(const bb::CommandLine& options) {
+  bb::RunRequest request;
+  request.level = *options.level;
+  request.autoplay = options.autoplay;
+  request.resultsPath = options.results;
+  request.seed = options.seed.value_or(1);
+  if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
+    std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
+                 options.difficulty.c_str());
+    return 2;
+  }
+  if (!options.headless) {
+    std::fprintf(stderr, "beatbrawl: a windowed run is not ready yet; add --headless\n");
+    return 2;
+  }
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  bb::RunReport report;
+  const bool played = bb::HeadlessRun::Play(request, &report);
+  Prefs::Close();
+  if (!played) return 1;
+  std::printf("%s", report.ToJson().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +122,7 @@ int main(int argc, char** argv) {
     bb::platform::sdl::ShutDownSdl();
     return status;
   }
+  if (options->level) return RunLevel(*options);
   std::fputs(bb::CommandLine::Usage().c_str(), stdout);
   return 0;
 }
