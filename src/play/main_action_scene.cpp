@@ -1,5 +1,6 @@
 #include "play/main_action_scene.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "analysis/analysis_events.h"
@@ -21,6 +22,9 @@
 #include "platform/label.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
+#include "platform/camera.h"
+#include "platform/figure_rig.h"
+#include "play/play_hud.h"
 #include "play/game_controller.h"
 #include "play/results_panel.h"
 
@@ -31,6 +35,52 @@ using platform::Engine;
 using platform::GameObject;
 
 MainActionParts parts;
+
+// Figures, overlays and markers drawn; headless runs leave them out.
+bool withArt = false;
+
+platform::Sprite* Picture(Engine& engine, GameObject* parent, const char* name, const std::string& picture,
+                          platform::Vec2 size, platform::Vec2 at, int order) {
+  GameObject* object = engine.CreateObject(name, parent);
+  object->transform().localPosition = {at.x, at.y, 0};
+  auto* sprite = object->AddComponent<platform::Sprite>();
+  sprite->picture = picture;
+  sprite->size = size;
+  sprite->order = order;
+  return sprite;
+}
+
+void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
+  if (const auto rig = platform::FigureRig::Load("figures/" + figure)) rig->Build(engine, *enemy.body, 10);
+  const float top = figure == "miniboss" ? 430 : 330;
+  enemy.healthBar->picture = "";
+  enemy.healthBar->color = {1, 1, 1, 1};
+  enemy.healthBar->pivot = {0.5f, 0};
+  enemy.healthBar->gameObject().transform().localPosition = {0, top + 20, 0};
+  enemy.healthBar->order = 40;
+  enemy.kindIcon->size = {56, 56};
+  enemy.kindIcon->gameObject().transform().localPosition = {-50, top + 80, 0};
+  enemy.kindIcon->order = 41;
+  enemy.bonusIcon->size = {56, 56};
+  enemy.bonusIcon->gameObject().transform().localPosition = {50, top + 80, 0};
+  enemy.bonusIcon->order = 41;
+  enemy.groundMarker->picture = "sprites/overlays/ground_marker";
+  enemy.groundMarker->size = {160, 40};
+  enemy.groundMarker->order = 5;
+  Picture(engine, enemy.shieldObject, "shield_picture", "sprites/overlays/shield", {120, 150}, {-40, 160}, 30);
+  Picture(engine, enemy.armourObject, "armour_picture", "sprites/overlays/armour", {140, 160}, {0, 160}, 30);
+}
+
+// Keeps the fighter in the middle of the view as the dashes move it along the field.
+class CameraFollow : public platform::Behaviour {
+ protected:
+  void Update() override {
+    const PlayerCharacter* fighter = PlayerCharacter::Instance;
+    if (!fighter) return;
+    auto& position = gameObject().transform().localPosition;
+    position.x += (fighter->x - position.x) * std::min(1.0f, 6.0f * platform::Time::deltaTime());
+  }
+};
 
 template <class T>
 T& MakeEnemy(Engine& engine, const EnemyPoolConfig& pool, GameObject* parent) {
@@ -50,13 +100,15 @@ T& MakeEnemy(Engine& engine, const EnemyPoolConfig& pool, GameObject* parent) {
   enemy->bonusIcon = part("bonus");
   enemy->shieldObject = engine.CreateObject("shield", object);
   enemy->armourObject = engine.CreateObject("armour", object);
-  enemy->normalIconSprite = "sprites/icons/normal";
-  enemy->shieldedIconSprite = "sprites/icons/shielded";
-  enemy->armoredIconSprite = "sprites/icons/armored";
-  enemy->jumperIconSprite = "sprites/icons/jumper";
-  enemy->chargerIconSprite = "sprites/icons/charger";
-  enemy->bonusSprites = {"sprites/icons/reach", "sprites/icons/health", "sprites/icons/force",
-                         "sprites/icons/sword", "sprites/icons/disc",   "sprites/icons/scythe"};
+  enemy->normalIconSprite = "sprites/icons/kind_normal";
+  enemy->shieldedIconSprite = "sprites/icons/kind_shielded";
+  enemy->armoredIconSprite = "sprites/icons/kind_armored";
+  enemy->jumperIconSprite = "sprites/icons/kind_jumper";
+  enemy->chargerIconSprite = "sprites/icons/kind_charger";
+  enemy->bonusSprites = {"sprites/icons/bonus_reach_zone", "sprites/icons/bonus_health",
+                         "sprites/icons/bonus_force",      "sprites/icons/bonus_sword",
+                         "sprites/icons/bonus_disc",       "sprites/icons/bonus_scythe"};
+  if (withArt) DressEnemy(engine, *enemy, pool.figure);
   return *enemy;
 }
 
@@ -173,7 +225,8 @@ std::optional<MainActionConfig> MainActionConfig::Load() {
 
 const MainActionParts& MainActionScene::Parts() { return parts; }
 
-void MainActionScene::Register(Engine& engine, const MainActionConfig& config) {
+void MainActionScene::Register(Engine& engine, const MainActionConfig& config, bool art) {
+  withArt = art;
   RegisterTemplates(engine, config);
   engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
 }
@@ -216,10 +269,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   game->AddComponent<analysis::AnalysisEvents>();
   auto* controller = parts.controller = game->AddComponent<GameController>();
   controller->metronome = engine.CreateObject("Metronome", game)->AddComponent<platform::AudioSource>();
-  controller->pauseMenu = Hidden(engine, "PauseMenu", game);
-  controller->syncIndicator = Hidden(engine, "SyncIndicator", game);
   controller->endBanner = Hidden(engine, "EndBanner", game);
-  controller->missedBeatPopup = Hidden(engine, "MissedBeat", game);
   controller->doubleTempoIndicator = Hidden(engine, "DoubleTempo", game);
   controller->nameDialog = Hidden(engine, "NameDialog", game);
   controller->nameField = controller->nameDialog->AddComponent<platform::InputField>();
@@ -253,6 +303,26 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->guardDuration = config.guardDuration;
   fighter->tuning = tuning;
   fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
+  PlayHud::Build(engine, parts);
+  if (!withArt) return;
+
+  GameObject* cameraObject = engine.CreateObject("Main Camera");
+  cameraObject->transform().localPosition = {0, 200, 0};
+  auto* camera = cameraObject->AddComponent<platform::Camera>();
+  camera->zoom = 1.3f;
+  camera->backgroundColor = {0.23f, 0.16f, 0.42f, 1};
+  cameraObject->AddComponent<CameraFollow>();
+  fighter->cameraShake = camera;
+  auto* body = engine.CreateObject("body", fighterObject);
+  if (const auto rig = platform::FigureRig::Load("figures/fighter")) fighter->animator = rig->Build(engine, *body, 20);
+  auto* floor = Picture(engine, parts.field, "floor", "", {6000, 400}, {0, -200}, -50);
+  floor->color = {0.16f, 0.12f, 0.22f, 1};
+  for (bool left : {true, false}) {
+    auto* half = Picture(engine, parts.field, left ? "zone_left" : "zone_right", "sprites/zone/half",
+                         {config.baseReachLeft, 60}, {left ? -config.baseReachLeft / 2 : config.baseReachRight / 2, 0}, 2);
+    half->color = {1, 1, 1, 0.35f};
+    (left ? zone->leftSprites : zone->rightSprites).push_back(half);
+  }
 }
 
 }  // namespace bb

@@ -59,8 +59,9 @@ class MainActionScene {
  public:
   static constexpr const char* kName = "MainActionScene";
 
-  // Registers the scene and the enemy and disc templates under `config`.
-  static void Register(platform::Engine& engine, const MainActionConfig& config);
+  // Registers the scene and the enemy and disc templates under `config`; with
+  // `art` the figures, the camera and the field's pictures are made too.
+  static void Register(platform::Engine& engine, const MainActionConfig& config, bool art = false);
   // The parts of the scene built last (empty before the first build).
   static const MainActionParts& Parts();
 

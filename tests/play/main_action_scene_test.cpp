@@ -183,6 +183,41 @@ TEST_F(MainActionRun, AnEnemyLeftAloneHurtsTheFighterAndBreaksTheCombo) {
   EXPECT_LT(parts().fighter->health, health);
   EXPECT_EQ(parts().controller->hooks.damageTaken(), health - parts().fighter->health);
   EXPECT_EQ(parts().controller->combo, 1);
+  // The display shows it: the number, a shorter bar and the red flash.
+  const PlayerCharacter& fighter = *parts().fighter;
+  EXPECT_EQ(fighter.healthLabel->text, std::to_string(fighter.health));
+  EXPECT_LT(fighter.healthBar->fillAmount, 1.0f);
+  engine.StepFrames(2);
+  EXPECT_GT(fighter.flashImages.front()->color.a, 0.0f);
+}
+
+TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsAPausedRun) {
+  ASSERT_TRUE(PassSyncPhase());
+  engine.StepFrames(60);
+  GameController& g = *parts().controller;
+  const float songTime = g.songTime;
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(30);
+  EXPECT_TRUE(g.paused);
+  EXPECT_TRUE(g.pauseMenu->activeSelf());
+  EXPECT_NEAR(g.songTime, songTime, 0.05f);
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(30);
+  EXPECT_FALSE(g.paused);
+  EXPECT_FALSE(g.pauseMenu->activeSelf());
+  EXPECT_GT(g.songTime, songTime + 0.3f);
+
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  EXPECT_GT(g.songTime, 0.5f) << "Return does nothing while the run goes on";
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(2);
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  EXPECT_FALSE(g.paused);
+  EXPECT_FALSE(g.pauseMenu->activeSelf());
+  EXPECT_TRUE(g.initialising);
+  EXPECT_EQ(g.beatsPlayed, 0);
 }
 
 }  // namespace
