@@ -11,7 +11,9 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "platform/presentation.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "play/game_controller.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
 #include "play/level_tools.h"
@@ -73,6 +75,43 @@ int RunDemoUi(const bb::CommandLine& options) {
   return status;
 }
 
+// A built-in level in a window, with sound when there is a sound card. With
+// --screenshot it saves one picture 20 seconds into the song and quits.
+int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
+  std::string error;
+  auto backend = sdl::SdlBackend::Create({}, &error);
+  if (!backend) {
+    std::fprintf(stderr, kNoDisplay, error.c_str());
+    return 1;
+  }
+  sdl::SdlBackend* window = backend.get();
+  int status = 0;
+  {
+    SdlAudioDevice audio;
+    if (!audio.Open()) Log::Warning("No sound device; the run plays silently");
+    Engine engine(std::move(backend));
+    engine.targetFrameRate = 60;
+    Presentation presentation(engine);
+    if (bb::HeadlessRun::SetUp(engine, request, true) <= 0) return 1;
+    bool asked = false;
+    if (screenshot) {
+      engine.beforeRender.Add([&](Engine& e) {
+        const auto* controller = bb::GameController::Instance;
+        if (!asked && controller && controller->songTime >= 20) {
+          window->RequestScreenshot(Paths::DataFolder() / "mid_fight.png");
+          asked = true;
+        } else if (asked) {
+          if (!window->lastScreenshot()) status = 1;
+          e.Quit();
+        }
+      });
+    }
+    engine.Run();
+  }
+  sdl::ShutDownSdl();
+  return status;
+}
+
 // A built-in level played headless to its end; --results writes its numbers.
 int RunLevel(const bb::CommandLine& options) {
   bb::RunRequest request;
@@ -85,11 +124,12 @@ int RunLevel(const bb::CommandLine& options) {
                  options.difficulty.c_str());
     return 2;
   }
-  if (!options.headless) {
-    std::fprintf(stderr, "beatbrawl: a windowed run is not ready yet; add --headless\n");
-    return 2;
-  }
   Prefs::Open(Paths::DataFolder() / "prefs.db");
+  if (!options.headless) {
+    const int status = RunLevelWindowed(request, options.Has("--screenshot"));
+    Prefs::Close();
+    return status;
+  }
   bb::RunReport report;
   const bool played = bb::HeadlessRun::Play(request, &report);
   Prefs::Close();

@@ -67,19 +67,18 @@ void HeadlessRun::Percentiles(std::vector<double> samples, double* median, doubl
   *p99 = at(0.99);
 }
 
-bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
+double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art) {
   const auto practice = PracticeLevels::Get(request.level);
   if (!practice) {
     platform::Log::Error("There is no level " + std::to_string(request.level));
-    return false;
+    return 0;
   }
   const auto config = MainActionConfig::Load();
-  if (!config) return false;
+  if (!config) return 0;
   auto clip = PracticeLevels::RenderSong(*practice);
-  if (!clip) return false;
+  if (!clip) return 0;
 
   platform::Random::Shared().Seed(request.seed);
-  platform::Engine engine(std::make_unique<platform::HeadlessBackend>(request.frameSeconds));
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   level->difficulty = request.difficulty;
@@ -92,13 +91,18 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
     auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Seed(request.seed);
   }
-  MainActionScene::Register(engine, *config);
+  MainActionScene::Register(engine, *config, art);
   engine.LoadScene(MainActionScene::kName);
+  return MainActionScene::Parts().controller ? clip->length() : 0;
+}
 
+bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
+  platform::Engine engine(std::make_unique<platform::HeadlessBackend>(request.frameSeconds));
+  const double songSeconds = SetUp(engine, request, false);
+  if (songSeconds <= 0) return false;
   const MainActionParts& parts = MainActionScene::Parts();
-  if (!parts.controller) return false;
   // The song, the start pause, the end banner and some room for a slow death.
-  const auto limit = static_cast<std::int64_t>((clip->length() + 30.0) / request.frameSeconds);
+  const auto limit = static_cast<std::int64_t>((songSeconds + 30.0) / request.frameSeconds);
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(limit));
   std::int64_t frames = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
 #include "play/difficulty.h"
 #include "play/main_action_scene.h"
 
@@ -33,6 +34,10 @@ struct RunReport {
 
 class HeadlessRun {
  public:
+  // Puts the level manager, the autoplayer when asked and the play scene into
+  // `engine`; the song's length in seconds, or 0 (and the reason logged) when
+  // the level cannot be set up. `art` adds the figures and the camera.
+  static double SetUp(platform::Engine& engine, const RunRequest& request, bool art);
   // False (and the reason logged) when the level or its scene cannot be set up.
   static bool Play(const RunRequest& request, RunReport* report);
   // --difficulty's word; nothing for another one.

@@ -50,13 +50,28 @@ platform::Sprite* Picture(Engine& engine, GameObject* parent, const char* name, 
   return sprite;
 }
 
+// A sprite without a picture draws a plain square; an enemy without a bonus
+// clears its bonus icon's picture, so the icon is made transparent then.
+class EmptyIconHider : public platform::Behaviour {
+ public:
+  platform::Sprite* icon = nullptr;
+
+ protected:
+  void Update() override {
+    if (icon) icon->color.a = icon->picture.empty() ? 0.0f : 1.0f;
+  }
+};
+
 void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
+  enemy.gameObject().AddComponent<EmptyIconHider>()->icon = enemy.bonusIcon;
   if (const auto rig = platform::FigureRig::Load("figures/" + figure)) rig->Build(engine, *enemy.body, 10);
   const float top = figure == "miniboss" ? 430 : 330;
   enemy.healthBar->picture = "";
   enemy.healthBar->color = {1, 1, 1, 1};
   enemy.healthBar->pivot = {0.5f, 0};
+  // The bar's height is the template's long axis; squeezed here to a strip above the head.
   enemy.healthBar->gameObject().transform().localPosition = {0, top + 20, 0};
+  enemy.healthBar->gameObject().transform().localScale = {1, 0.04f, 1};
   enemy.healthBar->order = 40;
   enemy.kindIcon->size = {56, 56};
   enemy.kindIcon->gameObject().transform().localPosition = {-50, top + 80, 0};
