@@ -93,6 +93,7 @@ void PlayerCharacter::Start() {
 // ---- every frame -------------------------------------------------------------
 
 void PlayerCharacter::Update() {
+  ReadControlKeys();
   platform::TouchUI::CanInput = false;
   const GameController* controller = Controller();
   if (controller && controller->paused) return;
@@ -156,6 +157,21 @@ bool PlayerCharacter::Pressed(InputAction action, const std::string& key) const 
   const platform::TouchUI* touch = platform::TouchUI::Instance;
   if (touch && touch->GetActionDown(action)) return true;
   return !key.empty() && key != "None" && gameObject().engine().input().GetKeyDown(key);
+}
+
+// The pause key works while paused too; neither key acts once the run has
+// ended, so typing a name for the score table cannot restart or pause it.
+void PlayerCharacter::ReadControlKeys() {
+  GameController* controller = Controller();
+  const LevelManager* level = LevelManager::Instance;
+  if (!controller || !level || controller->runEnded()) return;
+  const auto& input = gameObject().engine().input();
+  auto down = [&input](const std::string& key) { return !key.empty() && key != "None" && input.GetKeyDown(key); };
+  if (down(level->pauseKey)) {
+    controller->OnEscapeKey();
+  } else if (down(level->restartKey) && Spawner()) {
+    Spawner()->RestartLevel();
+  }
 }
 
 // Left, right, down, up: each at most once a frame, in this order.
@@ -291,7 +307,7 @@ void PlayerCharacter::AttachEffects(bool left) {
 void PlayerCharacter::StrikeAnimation() {
   if (obtainingWeapon) return;
   auto& random = platform::Random::Shared();
-  if (cameraShake && random.Range(0, 10) > 6) Shake(0.4f, 0.0006f);
+  if (ShakeCamera() && random.Range(0, 10) > 6) Shake(0.4f, 0.0006f);
   // Unsigned on purpose: every negative state counts as outside the combo.
   const auto current = static_cast<unsigned>(static_cast<int>(animState));
   if (current > 5) {
@@ -347,9 +363,10 @@ void PlayerCharacter::ChargeAnimation() {
   attackAnimPlaying = false;
 }
 
+platform::Camera* PlayerCharacter::ShakeCamera() const { return cameraShake ? cameraShake : platform::Camera::Main(); }
+
 void PlayerCharacter::Shake(float amount, float fade) {
-  platform::Camera* camera = cameraShake ? cameraShake : platform::Camera::Main();
-  if (camera) camera->Shake(amount, fade);
+  if (platform::Camera* camera = ShakeCamera()) camera->Shake(amount, fade);
 }
 
 // ---- damage ------------------------------------------------------------------
@@ -454,6 +471,8 @@ platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
   co_await platform::WaitSeconds(delay);
   scorePopup->text = "+" + std::to_string(amount);
   scorePopup->gameObject().SetActive(true);
+  co_await platform::WaitSeconds(0.5f);
+  scorePopup->gameObject().SetActive(false);
 }
 
 void PlayerCharacter::MultiplyScore(int factor) {

@@ -160,6 +160,7 @@ class PlayerCharacter : public platform::Behaviour {
   bool BeatCheck();
   void Strike(bool left);
   void ReadInput();
+  void ReadControlKeys();
   bool Pressed(InputAction action, const std::string& key) const;
   void Record(ActionDirection direction);
   void ReplayStep();
@@ -189,6 +190,7 @@ class PlayerCharacter : public platform::Behaviour {
   void PlayState(std::string_view state);
   void SetState(PlayerAnimState state, bool setNumber, bool play);
   void Shake(float amount, float fade);
+  platform::Camera* ShakeCamera() const;
   float BeatDuration() const;
   float Bpm() const;
   float SongTime() const;
