@@ -8,6 +8,7 @@
 #include "combat/charger_enemy.h"
 #include "combat/enemy.h"
 #include "combat/fight_links.h"
+#include "combat/fight_wiring.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
 #include "combat/miniboss_enemy.h"
@@ -144,61 +145,6 @@ GameObject* MakeVariant(Engine& engine, const EnemyPoolConfig& pool, GameObject*
   return &MakeEnemy<Enemy>(engine, pool, parent).gameObject();
 }
 
-void WireControllerHooks(ControllerHooks& h) {
-  h.setSpawnPaused = [](bool paused, bool onlySpawn) { parts.spawner->SetSpawnPaused(paused, onlySpawn); };
-  h.spawnerOnBeat = [] { parts.spawner->OnBeat(); };
-  h.nextChunkFromSequence = [] { parts.spawner->NextChunkFromSequence(); };
-  h.chooseChunkByMagnitude = [] { parts.spawner->ChooseChunkByMagnitude(); };
-  h.clearAll = [] { parts.spawner->ClearAll(); };
-  h.intensityLevels = [] { return &parts.spawner->enemySet.intesityLevelList; };
-  h.playerScore = [] { return parts.fighter->score; };
-  h.damageTaken = [] { return parts.fighter->damageTaken; };
-  h.playVictory = [] { parts.fighter->PlayVictory(); };
-  h.playIdle = [] { parts.fighter->PlayIdle(); };
-  h.lockUpDown = [](bool locked) {
-    parts.fighter->SetLockUp(locked);
-    parts.fighter->SetLockDown(locked);
-  };
-  h.reportKillStats = [] { parts.fighter->ReportKillStats(); };
-  h.setAnimationSpeed = [](float speed) { parts.fighter->SetAnimationSpeed(speed); };
-  h.countDownBonus = [] { parts.zone->CountDownBonus(); };
-}
-
-void WireSpawnerHooks(SpawnerHooks& h) {
-  h.bpm = [] { return parts.controller->bpm; };
-  h.beatDuration = [] { return parts.controller->beatDuration; };
-  h.songTime = [] { return parts.controller->songTime; };
-  h.paused = [] { return parts.controller->paused; };
-  h.testMode = [] { return parts.controller->testMode; };
-  h.doubleTempo = [] { return parts.controller->IsDoubleTempo(); };
-  h.setDoubleTempo = [] { parts.controller->SetDoubleTempo(); };
-  h.setNormalTempo = [] { parts.controller->SetNormalTempo(); };
-  h.currentAverageMagnitude = [] { return parts.controller->CurrentAverageMagnitude(); };
-  h.restartRun = [] { parts.controller->RestartRun(); };
-  h.playerX = [] { return parts.fighter->x; };
-  h.resetPlayerForRun = [] { parts.fighter->ResetForRun(); };
-  h.fieldWidth = [] { return parts.zone->fieldWidth; };
-  h.resetZone = [] { parts.zone->ResetZone(); };
-}
-
-void WireFightHooks(FightHooks& h) {
-  h.playerX = [] { return parts.fighter->x; };
-  h.dashDuration = [] { return parts.fighter->dashDuration; };
-  h.playerInvulnerable = [] { return parts.fighter->invulnerable; };
-  h.playerWeapon = [] { return parts.fighter->weapon; };
-  h.damagePlayer = [](bool isLeft, int damage) { return parts.fighter->TakeDamage(isLeft, damage); };
-  h.healPlayer = [](int amount, bool fromAbility) { parts.fighter->Heal(amount, fromAbility); };
-  h.addCharge = [](int amount, bool fromAbility) { parts.fighter->AddCharge(amount, fromAbility); };
-  h.equipWeapon = [](WeaponType weapon, int uses) { parts.fighter->EquipWeapon(weapon, uses); };
-  h.arenaCreated = [](ArenaScenery* arena) { parts.fighter->arena = arena; };
-  h.bpm = [] { return parts.controller->bpm; };
-  h.beatDuration = [] { return parts.controller->beatDuration; };
-  h.enemyKilled = [] { parts.controller->EnemyKilled(); };
-  h.pushBackLaneHead = [](bool isLeft) { parts.lanes->PushBackLaneHead(isLeft); };
-  h.grantForce = [] { parts.lanes->GrantForce(); };
-  h.swapLaneHead = [](bool isLeft) { parts.lanes->SwapLaneHead(isLeft); };
-}
-
 GameObject* Hidden(Engine& engine, const char* name, GameObject* parent) {
   GameObject* object = engine.CreateObject(name, parent);
   object->SetActive(false);
@@ -269,7 +215,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   tuning->invulnerableBeats = config.invulnerableBeats;
 
   parts.links = engine.CreateObject("FightLinks")->AddComponent<FightLinks>();
-  WireFightHooks(parts.links->hooks);
+  ConnectFightHooks(parts.links->hooks);
 
   auto* zone = parts.zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();
   zone->fieldWidth = config.fieldWidth;
@@ -294,7 +240,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;
-  WireControllerHooks(controller->hooks);
+  ConnectControllerHooks(controller->hooks);
 
   parts.field = engine.CreateObject("Field");
   GameObject* spawnerObject = engine.CreateObject("EnemySpawner");
@@ -306,7 +252,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   spawner->knockbackBeats = config.knockbackBeats;
   spawner->tuning = tuning;
   for (const EnemyPoolConfig& pool : config.pools) spawner->poolSpecs.push_back({pool.key, pool.key, pool.count});
-  WireSpawnerHooks(spawner->hooks);
+  ConnectSpawnerHooks(spawner->hooks);
   parts.lanes = spawnerObject->AddComponent<LaneStrikes>();
   parts.lanes->spawner = spawner;
 

@@ -6,7 +6,6 @@
 #include "combat/strike_zone.h"
 #include "platform/label.h"
 #include "play/game_controller.h"
-#include "play/level_manager.h"
 #include "play/main_action_scene.h"
 
 namespace bb {
@@ -79,17 +78,10 @@ void BeatPulse::Update() {
 }
 
 void PlayKeys::Update() {
-  GameController* controller = GameController::Instance;
-  const LevelManager* level = LevelManager::Instance;
-  if (!controller || !level) return;
-  const auto& input = gameObject().engine().input();
+  const GameController* controller = GameController::Instance;
+  if (!controller) return;
   const bool stopped = controller->paused || controller->runEnded();
-  if (input.GetKeyDown(level->pauseKey) && !controller->runEnded()) controller->OnEscapeKey();
-  if (input.GetKeyDown(level->restartKey) && stopped) {
-    if (controller->pauseMenu) controller->pauseMenu->SetActive(false);
-    controller->RestartRun();
-  }
-  if (input.GetKeyDown("M") && stopped) gameObject().engine().Quit();
+  if (stopped && gameObject().engine().input().GetKeyDown("M")) gameObject().engine().Quit();
 }
 
 void PlayHud::Build(Engine& engine, const MainActionParts& parts) {

@@ -4,7 +4,7 @@
 // progress, beat counter, sync indicator and meter, the zone's bonus beat
 // labels, the missed-beat popup, the damage flash, a beat pulse on the
 // decoration, and the pause menu. The controller, the fighter and the strike
-// zone fill them in; PlayKeys turns Escape and Return into pause and restart.
+// zone fill them in (the fighter also reads Escape and Return).
 
 #include "platform/engine.h"
 #include "platform/image.h"
@@ -22,8 +22,7 @@ class BeatPulse : public platform::Behaviour {
   void Update() override;
 };
 
-// Escape: pause or resume. Return: restart (paused or after the run). M while
-// paused or after the run: back to the menu, which quits while the game has none.
+// M while paused or after the run: back to the menu, which quits while the game has none.
 class PlayKeys : public platform::Behaviour {
  protected:
   void Update() override;

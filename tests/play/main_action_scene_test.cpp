@@ -191,7 +191,7 @@ TEST_F(MainActionRun, AnEnemyLeftAloneHurtsTheFighterAndBreaksTheCombo) {
   EXPECT_GT(fighter.flashImages.front()->color.a, 0.0f);
 }
 
-TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsAPausedRun) {
+TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsTheRun) {
   ASSERT_TRUE(PassSyncPhase());
   engine.StepFrames(60);
   GameController& g = *parts().controller;
@@ -207,9 +207,6 @@ TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsAPausedRun) {
   EXPECT_FALSE(g.pauseMenu->activeSelf());
   EXPECT_GT(g.songTime, songTime + 0.3f);
 
-  engine.input().Tap(level->restartKey);
-  engine.StepFrames(2);
-  EXPECT_GT(g.songTime, 0.5f) << "Return does nothing while the run goes on";
   engine.input().Tap(level->pauseKey);
   engine.StepFrames(2);
   engine.input().Tap(level->restartKey);
