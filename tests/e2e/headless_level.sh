@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Level 1 on Normal played to its end by the built-in player without a window:
 # a victory with kills, every results field written, and the same numbers
-# (apart from the frame timings) from a second run with the same seed.
+# (apart from the frame timings) from a second run with the same seed. Then
+# every other level on Normal: each one won too.
 # Usage: headless_level.sh BIN_DIR
 set -euo pipefail
 bin=${1:?usage: headless_level.sh BIN_DIR}
@@ -26,6 +27,13 @@ misses=$(sed -n 's/.*"misses": \([0-9]*\).*/\1/p' "$r")
 [ "$misses" -le 5 ] || fail "$misses misses"
 diff <(grep -v frameMicros "$work/run1.json") <(grep -v frameMicros "$work/run2.json") \
   || fail "two runs with the same seed differ"
+
+for level in 2 3 4 5; do
+  "$bin/beatbrawl" --data "$work/data-l$level" --level $level --difficulty normal --headless --autoplay \
+    --results "$work/level$level.json" --seed 7 >"$work/out-l$level.txt" 2>&1 || { cat "$work/out-l$level.txt"; fail "level $level failed"; }
+  grep -q '"victory": true' "$work/level$level.json" || { cat "$work/level$level.json"; fail "autoplay lost level $level"; }
+  grep -q '"kills": 0,' "$work/level$level.json" && fail "no kills on level $level"
+done
 
 # A level that does not exist: a reason and a failure status.
 set +e
