@@ -115,7 +115,8 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
 // A built-in level played headless to its end; --results writes its numbers.
 int RunLevel(const bb::CommandLine& options) {
   bb::RunRequest request;
-  request.level = *options.level;
+  request.level = options.level.value_or(1);
+  request.songPath = options.song;
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
   request.seed = options.seed.value_or(1);
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     bb::platform::sdl::ShutDownSdl();
     return status;
   }
-  if (options->level) return RunLevel(*options);
+  if (options->level || !options->song.empty()) return RunLevel(*options);
   std::fputs(bb::CommandLine::Usage().c_str(), stdout);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "play/auto_player.h"
+#include "play/custom_song.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/practice_levels.h"
@@ -68,32 +69,48 @@ void HeadlessRun::Percentiles(std::vector<double> samples, double* median, doubl
 }
 
 double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art) {
-  const auto practice = PracticeLevels::Get(request.level);
+  // A player's own song fights the enemies of the middle level, chosen by its loudness.
+  const auto practice = PracticeLevels::Get(request.songPath.empty() ? request.level : 3);
   if (!practice) {
     platform::Log::Error("There is no level " + std::to_string(request.level));
     return 0;
   }
   const auto config = MainActionConfig::Load();
   if (!config) return 0;
-  auto clip = PracticeLevels::RenderSong(*practice);
-  if (!clip) return 0;
 
   platform::Random::Shared().Seed(request.seed);
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   level->difficulty = request.difficulty;
-  level->levelName = practice->name;
-  level->nextLevelKey = "level" + std::to_string(request.level + 1);
   level->enemySet = practice->enemies;
-  level->chunkSet = practice->chunks;
-  level->SetSong(clip, practice->bpm);
+  double seconds = 0;
+  if (!request.songPath.empty()) {
+    int shown = -1;
+    const bool ready = CustomSong::Prepare(engine, request.songPath, [&shown](float done) {
+      const int percent = static_cast<int>(done * 100);
+      if (percent / 10 == shown / 10) return;
+      shown = percent;
+      std::fprintf(stderr, "Analysing the song: %d%%\n", percent);
+    });
+    if (!ready) return 0;
+    level->levelName = "custom";
+    seconds = level->currentTrack.clip->length();
+  } else {
+    auto clip = PracticeLevels::RenderSong(*practice);
+    if (!clip) return 0;
+    level->levelName = practice->name;
+    level->nextLevelKey = "level" + std::to_string(request.level + 1);
+    level->chunkSet = practice->chunks;
+    level->SetSong(clip, practice->bpm);
+    seconds = clip->length();
+  }
   if (request.autoplay) {
     auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Seed(request.seed);
   }
   MainActionScene::Register(engine, *config, art);
   engine.LoadScene(MainActionScene::kName);
-  return MainActionScene::Parts().controller ? clip->length() : 0;
+  return MainActionScene::Parts().controller ? seconds : 0;
 }
 
 bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {

@@ -15,6 +15,7 @@ namespace bb {
 
 struct RunRequest {
   int level = 1;
+  std::string songPath;  // a player's own MP3 instead of the level's song
   Difficulty difficulty = Difficulty::Normal;
   bool autoplay = false;
   std::uint64_t seed = 1;
