@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/prefs.h"
 #include "play/headless_run.h"
 #include "play/level_tools.h"
+#include "play/start_screen.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -108,7 +110,48 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
     }
     engine.Run();
   }
-  sdl::ShutDownSdl();
+  return status;
+}
+
+// The start screen; the level or song picked there is then played in a window.
+// With --screenshot it saves one picture of the screen after a second and quits.
+int RunStartScreen(bool screenshot) {
+  std::optional<bb::StartChoice> choice;
+  {
+    std::string error;
+    auto backend = sdl::SdlBackend::Create({}, &error);
+    if (!backend) {
+      std::fprintf(stderr, kNoDisplay, error.c_str());
+      return 1;
+    }
+    sdl::SdlBackend* window = backend.get();
+    Engine engine(std::move(backend));
+    engine.targetFrameRate = 60;
+    Presentation presentation(engine);
+    bool asked = false;
+    if (screenshot) {
+      engine.beforeRender.Add([&](Engine& e) {
+        if (!asked && e.unscaledTime >= 1.0) {
+          window->RequestScreenshot(Paths::DataFolder() / "start_screen.png");
+          asked = true;
+        } else if (asked) {
+          e.Quit();
+        }
+      });
+    }
+    bb::StartScreen::Register(engine);
+    engine.LoadScene(bb::StartScreen::kName);
+    engine.Run();
+    choice = bb::StartScreen::Choice();
+  }
+  if (!choice) return 0;
+  bb::RunRequest request;
+  request.level = choice->level > 0 ? choice->level : 1;
+  request.songPath = choice->songPath;
+  request.difficulty = choice->difficulty;
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  const int status = RunLevelWindowed(request, false);
+  Prefs::Close();
   return status;
 }
 
@@ -163,7 +206,14 @@ int main(int argc, char** argv) {
     bb::platform::sdl::ShutDownSdl();
     return status;
   }
-  if (options->level || !options->song.empty()) return RunLevel(*options);
-  std::fputs(bb::CommandLine::Usage().c_str(), stdout);
-  return 0;
+  int status = 0;
+  if (options->level || !options->song.empty()) {
+    status = RunLevel(*options);
+  } else if (options->flags.empty() || (options->flags.size() == 1 && options->Has("--screenshot"))) {
+    status = RunStartScreen(options->Has("--screenshot"));
+  } else {
+    std::fputs(bb::CommandLine::Usage().c_str(), stdout);
+  }
+  bb::platform::sdl::ShutDownSdl();
+  return status;
 }
