@@ -20,6 +20,7 @@
 #include "platform/audio_source.h"
 #include "platform/files.h"
 #include "platform/json_record.h"
+#include "platform/image.h"
 #include "platform/label.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
@@ -236,7 +237,16 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   controller->nameField = controller->nameDialog->AddComponent<platform::InputField>();
   controller->resultsScreen = Hidden(engine, "Results", game);
   auto* panel = controller->resultsScreen->AddComponent<ResultsPanel>();
-  panel->label = controller->resultsScreen->AddComponent<platform::Label>();
+  auto* backdrop = controller->resultsScreen->AddComponent<platform::Image>();
+  backdrop->rect = {520, 200, 880, 680};
+  backdrop->color = {0.05f, 0.05f, 0.08f, 0.85f};
+  backdrop->order = 180;
+  GameObject* text = engine.CreateObject("ResultsText", controller->resultsScreen);
+  panel->label = text->AddComponent<platform::Label>();
+  panel->label->rect = {560, 240, 800, 600};
+  panel->label->style.fontSize = 40;
+  panel->label->style.wrap = true;
+  panel->label->order = 181;
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;

@@ -17,6 +17,7 @@
 #include "meta/experience_store.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/prefs.h"
+#include "play/auto_player.h"
 #include "play/game_controller.h"
 #include "play/headless_run.h"
 #include "play/level_manager.h"
@@ -215,6 +216,35 @@ TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsTheRun) {
   EXPECT_FALSE(g.pauseMenu->activeSelf());
   EXPECT_TRUE(g.initialising);
   EXPECT_EQ(g.beatsPlayed, 0);
+}
+
+}  // namespace
+}  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
+  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
+  const RunOutcome& outcome = parts().outcome->outcome;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int frame = 0; frame < 60 * 60 && !outcome.ended && std::chrono::steady_clock::now() < until;) {
+    if (frame > 0 && !parts().controller->analyzer()->songReady()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      engine.StepWithDelta(0);
+      continue;
+    }
+    ++frame;
+    engine.Step();
+  }
+  ASSERT_TRUE(outcome.ended) << "song time " << parts().controller->songTime;
+  EXPECT_TRUE(outcome.victory);
+  EXPECT_GT(outcome.kills, 0);
+  EXPECT_EQ(outcome.kills, parts().controller->kills);
+  EXPECT_EQ(outcome.score, parts().fighter->score);
+  EXPECT_TRUE(parts().controller->resultsScreen->activeSelf());
+  const std::string& text = parts().controller->resultsScreen->GetComponentInChildren<platform::Label>()->text;
+  EXPECT_NE(text.find("Victory"), std::string::npos) << text;
 }
 
 }  // namespace
