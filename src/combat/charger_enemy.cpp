@@ -12,8 +12,10 @@ void ChargerEnemy::OnSpawned() {
 }
 
 void ChargerEnemy::StrikePlayer() {
-  // Its one strike: no second one, and no bounce back.
+  // Its one strike: no second one, and no bounce back. Busy striking, it
+  // keeps showing the attack until it vanishes.
   jumping = true;
+  busy = true;
   Hooks().DamagePlayer(isLeft, kStrikeDamage);
   Hooks().PushBackLaneHead(!isLeft);
   Show(kindIcon, false);

@@ -1,7 +1,5 @@
 #include "combat/miniboss_enemy.h"
 
-#include <algorithm>
-
 #include "combat/lane_jump.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"

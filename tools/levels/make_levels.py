@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Writes the built-in levels' enemy and chunk sets to data/Rating/.
+
+The output depends on this file and the songs' section lines alone: run it
+again after changing either and commit what it writes. A chunk is eight beats;
+the chunk sequence follows the song's sections from the first beat after the
+six sync strikes to the end.
+"""
+
+import math
+import random
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+SONGS = ROOT / "data" / "songs"
+OUT = ROOT / "data" / "Rating"
+
+CHUNK_BEATS = 8
+SYNC_BEATS = 6          # the six on-beat strikes before anything spawns
+LEVEL_COUNT = 5         # ordinary intensity levels, difficulty 0..4
+MINIBOSS_DIFFICULTY = 5
+# A charger spawns only into an empty lane: its side stays quiet for this many
+# beats before it, so the head there has usually been struck by then.
+CHARGER_QUIET_BEATS = 3
+
+# Clearances in lane units. Lanes move 30 units/s at 100 bpm, 18 units a beat:
+# the boxes keep neighbours readable apart without holding a lane back by more
+# than a beat (members of one batch start 5 units apart).
+BOXES = {
+    "Kappa": (2, 4), "Kappa_armor": (2, 4.5), "Kappa_strong": (2.5, 5),
+    "Kappa_fast": (3, 8), "Grolm": (3, 6), "Grolm_armor": (3, 6.5),
+    "Grolm_strong": (3.5, 7), "Jumper": (2, 6), "Miniboss": (4, 10),
+}
+PATHS = {
+    "Kappa": "Enemies/Kappa", "Kappa_armor": "Enemies/Kappa_armor",
+    "Kappa_strong": "Enemies/Kappa_strong", "Kappa_fast": "Enemies/Kappa_fast",
+    "Grolm": "Enemies/Heavy/Grolm", "Grolm_armor": "Enemies/Heavy/Grolm_armor",
+    "Grolm_strong": "Enemies/Heavy/Grolm_strong", "Jumper": "Enemies/Jumper",
+    "Miniboss": "Enemies/Boss/Miniboss",
+}
+BONUS_AMOUNT = {"ReachZone": 2, "Health": 2, "Force": 1,
+                "WeaponSword": 4, "WeaponDisc": 4, "WeaponScythe": 3}
+
+# Per level: the song, which kinds join at which difficulty, the bonuses, how
+# dense the beats are, and whether a miniboss opens the final section.
+LEVELS = [
+    dict(song="lantern_steps", density=0.0, miniboss=False,
+         kinds={0: ["Kappa"], 2: ["Kappa_armor"], 3: ["Grolm"]},
+         bonuses=["Health", "ReachZone", "WeaponSword"]),
+    dict(song="copper_rain", density=0.05, miniboss=False,
+         kinds={0: ["Kappa"], 1: ["Kappa_armor"], 2: ["Jumper", "Grolm"], 3: ["Kappa_fast", "Kappa_strong"]},
+         bonuses=["Health", "ReachZone", "WeaponSword", "Force", "WeaponDisc"]),
+    dict(song="neon_alley", density=0.1, miniboss=False,
+         kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper"], 2: ["Grolm", "Kappa_fast"],
+                3: ["Kappa_strong", "Grolm_armor"]},
+         bonuses=["Health", "Force", "WeaponDisc", "WeaponScythe", "ReachZone"]),
+    dict(song="iron_tide", density=0.15, miniboss=True,
+         kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Kappa_strong"],
+                3: ["Grolm_armor", "Grolm_strong"]},
+         bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"]),
+    dict(song="skyline_rush", density=0.2, miniboss=True,
+         kinds={0: ["Kappa", "Kappa_armor", "Jumper"], 1: ["Grolm", "Kappa_fast"],
+                2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong"]},
+         bonuses=["Health", "Force", "WeaponScythe", "WeaponDisc", "ReachZone", "WeaponSword"]),
+]
+# The default custom track: its windows are replaced from the song's loudness.
+CUSTOM = dict(song="default_custom_track", density=0.05, miniboss=False,
+              kinds={0: ["Kappa"], 1: ["Kappa_armor", "Jumper"], 2: ["Grolm", "Kappa_fast"],
+                     3: ["Kappa_strong", "Grolm_armor", "Grolm_strong"]},
+              bonuses=["Health", "ReachZone", "Force", "WeaponSword", "WeaponDisc", "WeaponScythe"])
+
+
+def read_sections(song):
+    """[(name, start_beat, end_beat)] and the length from a song script."""
+    text = (SONGS / f"{song}.song").read_text()
+    meter = 4
+    m = re.search(r"^meter\s+(\d+)", text, re.M)
+    if m:
+        meter = int(m.group(1))
+    sections = []
+    for name, start, bars in re.findall(r"^section\s+(\S+)\s+beat\s+(\d+)\s+bars\s+(\d+)", text, re.M):
+        sections.append((name, int(start), int(start) + int(bars) * meter))
+    length = int(re.search(r"^length\s+(\d+)\s+beats", text, re.M).group(1))
+    if not sections or sections[-1][2] != length:
+        sys.exit(f"{song}: sections do not add up to {length} beats")
+    return sections, length
+
+
+def section_difficulty(name, fraction, index_in_section):
+    """Where a chunk in a section sits on the intensity scale 0..4."""
+    if name == "intro":
+        return 0
+    if name == "build":
+        return 1 if fraction < 0.5 else 2
+    if name == "drop":
+        return 3 if fraction < 0.75 else 4
+    if name == "break":
+        return 2 if index_in_section == 0 else 1
+    if name == "build2":
+        return 2 if fraction < 0.5 else 3
+    if name == "final":
+        return 4 if index_in_section % 3 != 2 else 3
+    if name == "outro":
+        return 1 if fraction < 0.5 else 0
+    return 2
+
+
+def chunk_sequence(song, miniboss):
+    sections, length = read_sections(song)
+    count = math.ceil((length - SYNC_BEATS) / CHUNK_BEATS)
+    sequence = []
+    seen = {}
+    boss_placed = False
+    for i in range(count):
+        mid = SYNC_BEATS + i * CHUNK_BEATS + CHUNK_BEATS / 2
+        name, start, end = next((s for s in sections if s[1] <= mid < s[2]), sections[-1])
+        index = seen.get(name, 0)
+        seen[name] = index + 1
+        if miniboss and name == "final" and not boss_placed:
+            sequence.append(MINIBOSS_DIFFICULTY)
+            boss_placed = True
+            continue
+        sequence.append(section_difficulty(name, (mid - start) / (end - start), index))
+    return sequence
+
+
+def allowed_kinds(level, difficulty):
+    kinds = []
+    for since, names in sorted(level["kinds"].items()):
+        if since <= difficulty:
+            kinds += names
+    return kinds
+
+
+def spawn(kind, is_left, bonus="None"):
+    front, back = BOXES[kind]
+    return dict(path=PATHS[kind], left=is_left, front=front, back=back,
+                bonus=bonus, amount=BONUS_AMOUNT.get(bonus, 0))
+
+
+def make_chunk(rng, level, difficulty, hard, level_index, bonus):
+    """Eight beats; denser and with tougher kinds as difficulty grows."""
+    density = 0.25 + 0.125 * difficulty + level["density"] + (0.125 if hard else 0)
+    pair_chance = max(0.0, 0.1 * (difficulty - 1) + 0.05 * level_index + (0.1 if hard else 0))
+    kinds = allowed_kinds(level, difficulty + (1 if hard else 0))
+    walkers = [k for k in kinds if k != "Kappa_fast"]
+    # Fixed counts (not a coin per beat) so every chunk of a level is about as
+    # busy as its siblings and a higher level is always busier.
+    busy = min(CHUNK_BEATS - 1, round(density * CHUNK_BEATS))
+    pairs = round(pair_chance * busy)
+    spawn_beats = sorted(rng.sample(range(CHUNK_BEATS), busy))
+    pair_beats = set(rng.sample(spawn_beats, min(pairs, busy)))
+    beats = [[] for _ in range(CHUNK_BEATS)]
+    is_left = rng.random() < 0.5
+    for b in spawn_beats:
+        is_left = not is_left if rng.random() < 0.6 else is_left
+        beats[b].append(spawn(rng.choice(walkers), is_left))
+        if b in pair_beats:
+            other = not is_left if rng.random() < 0.7 else is_left
+            beats[b].append(spawn(rng.choice(walkers), other))
+    if "Kappa_fast" in kinds and rng.random() < 0.6:
+        place_charger(rng, beats)
+    if bonus:
+        carriers = [s for beat in beats for s in beat if not s["path"].endswith("Kappa_fast")]
+        if carriers:
+            carrier = rng.choice(carriers)
+            carrier["bonus"] = bonus
+            carrier["amount"] = BONUS_AMOUNT[bonus]
+    return beats
+
+
+def place_charger(rng, beats):
+    """A charger spawns only into an empty lane: its side stays quiet for
+    CHARGER_QUIET_BEATS before it, so the head there has usually been struck,
+    and for the beat after it."""
+    is_left = rng.random() < 0.5
+    b = rng.randint(CHARGER_QUIET_BEATS, CHUNK_BEATS - 2)
+    for i in range(b - CHARGER_QUIET_BEATS, b + 2):
+        # The enemies there move over to the other side: the chunk stays as busy.
+        for s in beats[i]:
+            s["left"] = not is_left
+    beats[b].insert(0, spawn("Kappa_fast", is_left))
+
+
+def miniboss_chunk(level):
+    """The miniboss alone on the first beat; light company once it has fallen."""
+    beats = [[] for _ in range(CHUNK_BEATS)]
+    beats[0] = [spawn("Miniboss", False)]
+    beats[3] = [spawn("Kappa", True, "Health")]
+    beats[5] = [spawn("Kappa", False)]
+    beats[7] = [spawn(allowed_kinds(level, 1)[-1], True)]
+    return beats
+
+
+def enemy_set(level, level_index, hard, seed):
+    rng = random.Random(seed)
+    bonuses = list(level["bonuses"])
+    next_bonus = 0
+    levels = []
+    for d in range(LEVEL_COUNT):
+        chunks = []
+        for c in range(3 + (1 if d >= 3 else 0)):
+            bonus = None
+            # Bonuses from difficulty 1 on, one every other chunk; more on hard
+            # where the player needs them.
+            if d >= 1 and (c % 2 == 0 or hard):
+                bonus = bonuses[next_bonus % len(bonuses)]
+                next_bonus += 1
+            chunks.append(make_chunk(rng, level, d, hard, level_index, bonus))
+        levels.append(dict(difficulty=d, minMag=d / LEVEL_COUNT, maxMag=(d + 1) / LEVEL_COUNT, chunks=chunks))
+    if level["miniboss"]:
+        # An empty loudness window: only the chunk sequence reaches this level.
+        levels.append(dict(difficulty=MINIBOSS_DIFFICULTY, minMag=1, maxMag=0, chunks=[miniboss_chunk(level)]))
+    return levels
+
+
+def number(value):
+    text = repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
+
+
+HEADER = ('<?xml version="1.0" encoding="utf-16"?>\n'
+          '<{root} xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+          'xmlns:xsd="http://www.w3.org/2001/XMLSchema">\n')
+
+
+def enemy_set_xml(levels):
+    out = [HEADER.format(root="LevelEnemySet"), "  <intesityLevelList>\n"]
+    for lv in levels:
+        out += ["    <IntensityLevel>\n",
+                "      <doubleTempo>false</doubleTempo>\n",
+                f"      <minMag>{number(lv['minMag'])}</minMag>\n",
+                f"      <maxMag>{number(lv['maxMag'])}</maxMag>\n",
+                f"      <difficulty>{lv['difficulty']}</difficulty>\n",
+                "      <enemyChunkList>\n"]
+        for chunk in lv["chunks"]:
+            out += ["        <EnemyChunk>\n", "          <spawnList>\n"]
+            for beat in chunk:
+                out.append("            <BeatSpawnInfo>\n")
+                if not beat:
+                    out.append("              <enemies />\n")
+                else:
+                    out.append("              <enemies>\n")
+                    for s in beat:
+                        out += ["                <SpawnInfo>\n",
+                                f"                  <prefabPath>{s['path']}</prefabPath>\n",
+                                f"                  <isLeft>{'true' if s['left'] else 'false'}</isLeft>\n",
+                                f"                  <frontBox>{number(s['front'])}</frontBox>\n",
+                                f"                  <backBox>{number(s['back'])}</backBox>\n",
+                                f"                  <bonusType>{s['bonus']}</bonusType>\n",
+                                f"                  <bonusAmount>{s['amount']}</bonusAmount>\n",
+                                "                  <replayID />\n",
+                                "                </SpawnInfo>\n"]
+                    out.append("              </enemies>\n")
+                out.append("            </BeatSpawnInfo>\n")
+            out += ["          </spawnList>\n", "        </EnemyChunk>\n"]
+        out += ["      </enemyChunkList>\n", "    </IntensityLevel>\n"]
+    out += ["  </intesityLevelList>\n", "</LevelEnemySet>"]
+    return "".join(out)
+
+
+def chunk_set_xml(sequence):
+    out = [HEADER.format(root="LevelChunkSet"), "  <difficultySequence>\n"]
+    out += [f"    <int>{v}</int>\n" for v in sequence]
+    out += ["  </difficultySequence>\n", "</LevelChunkSet>"]
+    return "".join(out)
+
+
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
+def write(name, text):
+    path = OUT / name
+    if CHECK:
+        if not path.is_file() or path.read_text() != text:
+            STALE.append(name)
+        return
+    path.write_text(text, newline="\n")
+    print(f"wrote data/Rating/{name}")
+
+
+def main():
+    """With --check nothing is written; the exit status says whether the
+    committed files are what this script makes."""
+    OUT.mkdir(parents=True, exist_ok=True)
+    for i, level in enumerate(LEVELS):
+        n = i + 1
+        write(f"level{n}_enemy_set.xml", enemy_set_xml(enemy_set(level, i, False, 1000 + n)))
+        write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(enemy_set(level, i, True, 2000 + n)))
+        write(f"level{n}_chunk_set.xml", chunk_set_xml(chunk_sequence(level["song"], level["miniboss"])))
+    write("custom_enemy_set.xml", enemy_set_xml(enemy_set(CUSTOM, 2, False, 3000)))
+    write("custom_enemy_set_hard.xml", enemy_set_xml(enemy_set(CUSTOM, 2, True, 4000)))
+    if STALE:
+        sys.exit("out of date: " + ", ".join(STALE))
+
+
+if __name__ == "__main__":
+    main()
