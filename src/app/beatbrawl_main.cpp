@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,13 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "platform/presentation.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "play/game_controller.h"
+#include "platform/prefs.h"
+#include "play/headless_run.h"
 #include "play/level_tools.h"
+#include "play/start_screen.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -71,6 +77,111 @@ int RunDemoUi(const bb::CommandLine& options) {
   return status;
 }
 
+// A built-in level in a window, with sound when there is a sound card. With
+// --screenshot it saves one picture 20 seconds into the song and quits.
+int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
+  std::string error;
+  auto backend = sdl::SdlBackend::Create({}, &error);
+  if (!backend) {
+    std::fprintf(stderr, kNoDisplay, error.c_str());
+    return 1;
+  }
+  sdl::SdlBackend* window = backend.get();
+  int status = 0;
+  {
+    SdlAudioDevice audio;
+    if (!audio.Open()) Log::Warning("No sound device; the run plays silently");
+    Engine engine(std::move(backend));
+    engine.targetFrameRate = 60;
+    Presentation presentation(engine);
+    if (bb::HeadlessRun::SetUp(engine, request, true) <= 0) return 1;
+    bool asked = false;
+    if (screenshot) {
+      engine.beforeRender.Add([&](Engine& e) {
+        const auto* controller = bb::GameController::Instance;
+        if (!asked && controller && controller->songTime >= 20) {
+          window->RequestScreenshot(Paths::DataFolder() / "mid_fight.png");
+          asked = true;
+        } else if (asked) {
+          if (!window->lastScreenshot()) status = 1;
+          e.Quit();
+        }
+      });
+    }
+    engine.Run();
+  }
+  return status;
+}
+
+// The start screen; the level or song picked there is then played in a window.
+// With --screenshot it saves one picture of the screen after a second and quits.
+int RunStartScreen(bool screenshot) {
+  std::optional<bb::StartChoice> choice;
+  {
+    std::string error;
+    auto backend = sdl::SdlBackend::Create({}, &error);
+    if (!backend) {
+      std::fprintf(stderr, kNoDisplay, error.c_str());
+      return 1;
+    }
+    sdl::SdlBackend* window = backend.get();
+    Engine engine(std::move(backend));
+    engine.targetFrameRate = 60;
+    Presentation presentation(engine);
+    bool asked = false;
+    if (screenshot) {
+      engine.beforeRender.Add([&](Engine& e) {
+        if (!asked && e.unscaledTime >= 1.0) {
+          window->RequestScreenshot(Paths::DataFolder() / "start_screen.png");
+          asked = true;
+        } else if (asked) {
+          e.Quit();
+        }
+      });
+    }
+    bb::StartScreen::Register(engine);
+    engine.LoadScene(bb::StartScreen::kName);
+    engine.Run();
+    choice = bb::StartScreen::Choice();
+  }
+  if (!choice) return 0;
+  bb::RunRequest request;
+  request.level = choice->level > 0 ? choice->level : 1;
+  request.songPath = choice->songPath;
+  request.difficulty = choice->difficulty;
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  const int status = RunLevelWindowed(request, false);
+  Prefs::Close();
+  return status;
+}
+
+// A built-in level played headless to its end; --results writes its numbers.
+int RunLevel(const bb::CommandLine& options) {
+  bb::RunRequest request;
+  request.level = options.level.value_or(1);
+  request.songPath = options.song;
+  request.autoplay = options.autoplay;
+  request.resultsPath = options.results;
+  request.seed = options.seed.value_or(1);
+  if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
+    std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
+                 options.difficulty.c_str());
+    return 2;
+  }
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  if (!options.headless) {
+    const int status = RunLevelWindowed(request, options.Has("--screenshot"));
+    Prefs::Close();
+    return status;
+  }
+  bb::RunReport report;
+  const bool played = bb::HeadlessRun::Play(request, &report);
+  Prefs::Close();
+  if (!played) return 1;
+  std::printf("%s", report.ToJson().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +206,14 @@ int main(int argc, char** argv) {
     bb::platform::sdl::ShutDownSdl();
     return status;
   }
-  std::fputs(bb::CommandLine::Usage().c_str(), stdout);
-  return 0;
+  int status = 0;
+  if (options->level || !options->song.empty()) {
+    status = RunLevel(*options);
+  } else if (options->flags.empty() || (options->flags.size() == 1 && options->Has("--screenshot"))) {
+    status = RunStartScreen(options->Has("--screenshot"));
+  } else {
+    std::fputs(bb::CommandLine::Usage().c_str(), stdout);
+  }
+  bb::platform::sdl::ShutDownSdl();
+  return status;
 }

@@ -82,7 +82,7 @@ std::string CommandLine::Usage() {
          "  --data DIR                keep settings, replays and caches in DIR\n"
          "  --seed N                  repeat a run exactly\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
-         "  --screenshot              with --demo-ui: save a screenshot after two seconds and quit\n"
+         "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
          "  --help                    show this text\n";

@@ -1,0 +1,88 @@
+#include "play/custom_song.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "analysis/song_analyzer.h"
+#include "audio/decode_to_clip.h"
+#include "platform/audio_source.h"
+#include "platform/log.h"
+#include "play/level_manager.h"
+
+namespace bb {
+namespace {
+
+using platform::Log;
+
+// The tempo most beats carry; among equal counts the one met first.
+float VotedTempo(const analysis::SongAnalyzer& analyzer) {
+  std::map<float, int> counts;
+  float winner = 0;
+  int best = 0;
+  for (const auto& item : analyzer.beats().Items()) {
+    const int count = ++counts[item.second.bpm];
+    if (count > best) {
+      best = count;
+      winner = item.second.bpm;
+    }
+  }
+  return winner;
+}
+
+}  // namespace
+
+bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
+                         const std::function<void(float)>& progress) {
+  LevelManager* level = LevelManager::Instance;
+  if (!level) return false;
+  std::string error;
+  auto clip = DecodeToClip(path, &error);
+  if (!clip) {
+    Log::Error("Cannot read " + path + ": " + error);
+    return false;
+  }
+  platform::GameObject* object = engine.CreateObject("CustomSongAnalysis");
+  platform::DontDestroyOnLoad(object);
+  object->AddComponent<platform::AudioSource>();
+  auto* analyzer = object->AddComponent<analysis::SongAnalyzer>();
+  analyzer->SetAnalyzeWholeSong(true);
+  analyzer->SetCacheAnalysis(false);
+  engine.StepWithDelta(0);
+  analyzer->NewSong(clip);
+  // The worker analyses in real time; frames of no game time let its routine see it finish.
+  while (!analyzer->songReady()) {
+    if (progress && analyzer->totalFrames() > 0) {
+      progress(static_cast<float>(analyzer->workerProgress()) / static_cast<float>(analyzer->totalFrames()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine.StepWithDelta(0);
+  }
+  if (progress) progress(1.0f);
+
+  TrackInfo& track = level->currentTrack;
+  track.clip = clip;
+  track.bpm = VotedTempo(*analyzer);
+  Log::Info("Track info: \n Avg BPM: " + std::to_string(track.bpm));
+  const auto smooth = analyzer->allData().magnitudeSmooth();
+  float sum = 0, min = 999999, max = -999999;
+  for (const float v : smooth) {
+    sum += v;
+    min = std::min(min, v);
+    max = std::max(max, v);
+  }
+  track.avgMagnitude = smooth.empty() ? 0 : sum / static_cast<float>(smooth.size());
+  track.minMagnitude = min;
+  track.maxMagnitude = max;
+  Log::Info("-----Avg magnitude: " + std::to_string(track.avgMagnitude) + " -----");
+  // The analyser lives on its surviving object for the rest of the program.
+  track.analysis = std::shared_ptr<const analysis::BandAnalysisData>(&analyzer->allData(), [](auto*) {});
+  level->customMode = true;
+  level->mp3Path = path;
+  level->customTrackName = std::filesystem::path(path).stem().string();
+  level->useDefaultTrack = false;
+  return true;
+}
+
+}  // namespace bb

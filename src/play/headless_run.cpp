@@ -1,0 +1,155 @@
+#include "play/headless_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+
+#include "meta/experience_store.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "play/auto_player.h"
+#include "play/custom_song.h"
+#include "play/game_controller.h"
+#include "play/level_manager.h"
+#include "play/practice_levels.h"
+
+namespace bb {
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+}  // namespace
+
+std::string RunReport::ToJson() const {
+  const RunOutcome& o = outcome;
+  return std::string("{\n") + "  \"victory\": " + (o.victory ? "true" : "false") + ",\n" +
+         "  \"score\": " + std::to_string(o.score) + ",\n" + "  \"kills\": " + std::to_string(o.kills) + ",\n" +
+         "  \"misses\": " + std::to_string(o.misses) + ",\n" +
+         "  \"beatsPlayed\": " + std::to_string(o.beatsPlayed) + ",\n" +
+         "  \"damageTaken\": " + std::to_string(o.damageTaken) + ",\n" +
+         "  \"maxCombo\": " + std::to_string(o.maxCombo) + ",\n" + "  \"songTime\": " + Fixed(songTime, 3) +
+         ",\n" + "  \"frames\": " + std::to_string(frames) + ",\n" + "  \"frameMicros\": {\"median\": " +
+         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "}\n}\n";
+}
+
+bool HeadlessRun::ParseDifficulty(const std::string& word, Difficulty* difficulty) {
+  static constexpr std::pair<const char*, Difficulty> kWords[] = {
+      {"relax", Difficulty::Relax}, {"normal", Difficulty::Normal}, {"hard", Difficulty::Hard},
+      {"terror", Difficulty::Terror}};
+  for (const auto& [name, value] : kWords) {
+    if (word == name) {
+      *difficulty = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+void HeadlessRun::Percentiles(std::vector<double> samples, double* median, double* p99) {
+  *median = *p99 = 0;
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) {
+    const auto index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples.size()))) - 1;
+    return samples[std::min(index, samples.size() - 1)];
+  };
+  *median = at(0.5);
+  *p99 = at(0.99);
+}
+
+double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art) {
+  // A player's own song fights the enemies of the middle level, chosen by its loudness.
+  const auto practice = PracticeLevels::Get(request.songPath.empty() ? request.level : 3);
+  if (!practice) {
+    platform::Log::Error("There is no level " + std::to_string(request.level));
+    return 0;
+  }
+  const auto config = MainActionConfig::Load();
+  if (!config) return 0;
+
+  platform::Random::Shared().Seed(request.seed);
+  auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
+  level->difficulty = request.difficulty;
+  level->enemySet = practice->enemies;
+  double seconds = 0;
+  if (!request.songPath.empty()) {
+    int shown = -1;
+    const bool ready = CustomSong::Prepare(engine, request.songPath, [&shown](float done) {
+      const int percent = static_cast<int>(done * 100);
+      if (percent / 10 == shown / 10) return;
+      shown = percent;
+      std::fprintf(stderr, "Analysing the song: %d%%\n", percent);
+    });
+    if (!ready) return 0;
+    level->levelName = "custom";
+    seconds = level->currentTrack.clip->length();
+  } else {
+    auto clip = PracticeLevels::RenderSong(*practice);
+    if (!clip) return 0;
+    level->levelName = practice->name;
+    level->nextLevelKey = "level" + std::to_string(request.level + 1);
+    level->chunkSet = practice->chunks;
+    level->SetSong(clip, practice->bpm);
+    seconds = clip->length();
+  }
+  if (request.autoplay) {
+    auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
+    player->Seed(request.seed);
+  }
+  MainActionScene::Register(engine, *config, art);
+  engine.LoadScene(MainActionScene::kName);
+  return MainActionScene::Parts().controller ? seconds : 0;
+}
+
+bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
+  platform::Engine engine(std::make_unique<platform::HeadlessBackend>(request.frameSeconds));
+  const double songSeconds = SetUp(engine, request, false);
+  if (songSeconds <= 0) return false;
+  const MainActionParts& parts = MainActionScene::Parts();
+  // The song, the start pause, the end banner and some room for a slow death.
+  const auto limit = static_cast<std::int64_t>((songSeconds + 30.0) / request.frameSeconds);
+  std::vector<double> micros;
+  micros.reserve(static_cast<std::size_t>(limit));
+  std::int64_t frames = 0;
+  while (!parts.outcome->outcome.ended && frames < limit) {
+    // The analyser's worker takes wall-clock time; frames of no game time wait
+    // for it, so the run's frames do not depend on the machine's speed.
+    const analysis::SongAnalyzer* analyzer = parts.controller->analyzer();
+    if (frames > 0 && analyzer && !analyzer->songReady()) {
+      engine.StepWithDelta(0);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      continue;
+    }
+    ++frames;
+    const auto start = std::chrono::steady_clock::now();
+    engine.Step();
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  report->outcome = parts.outcome->outcome;
+  report->songTime = parts.controller->songTime;
+  report->frames = frames;
+  Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);
+  if (!report->outcome.ended) platform::Log::Warning("The run did not end within the song");
+  if (!request.resultsPath.empty()) {
+    std::string error;
+    if (!platform::Files::WriteAtomic(request.resultsPath, report->ToJson(), &error)) {
+      platform::Log::Error("Cannot write " + request.resultsPath + ": " + error);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace bb

@@ -1,0 +1,58 @@
+#pragma once
+// The designer's numbers of the play scene, read from data/scenes/MainActionScene.json:
+// the enemy pools and templates, the spawner's limits and lane speeds, the
+// tuning, the strike zone's widths and the fighter's template values.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/record.h"
+
+namespace bb {
+
+struct EnemyPoolConfig {
+  std::string key;       // "Kappa", "Kappa_fast", "Grolm", "Jumper" or "Miniboss"
+  std::string variant;   // "Enemy", "Charger", "Jumper" or "Miniboss"
+  std::string figure;    // figure under figures/ drawn when the art loads
+  int count = 0;
+  int startHealth = 1;
+  float speed = 100;
+  int scoreValue = 10;
+  float attackDistance = 25;
+  BB_RECORD(EnemyPoolConfig, key, variant, figure, count, startHealth, speed, scoreValue, attackDistance)
+};
+
+struct MainActionConfig {
+  std::vector<EnemyPoolConfig> pools;
+  int maxEnemies = 24;
+  float slowLaneSpeed = 0.5f;
+  float fastLaneSpeed = 1.5f;
+  float knockbackBeats = 0.5f;
+  // GameTuning
+  float speedFactor = 1;
+  float slowTimeBeats = 2;
+  float fastTimeBeats = 2;
+  float invulnerableBeats = 2;
+  // StrikeZone
+  float fieldWidth = 1280;
+  float zoneMaxWidth = 600;
+  float baseReachLeft = 150;
+  float baseReachRight = 150;
+  float reachStep = 20;
+  // PlayerCharacter
+  int maxHealth = 5;
+  float dashDuration = 0.1f;
+  float lungeOffset = -30;
+  float guardDuration = 0.3f;
+  BB_RECORD(MainActionConfig, pools, maxEnemies, slowLaneSpeed, fastLaneSpeed, knockbackBeats, speedFactor,
+            slowTimeBeats, fastTimeBeats, invulnerableBeats, fieldWidth, zoneMaxWidth, baseReachLeft, baseReachRight,
+            reachStep, maxHealth, dashDuration, lungeOffset, guardDuration)
+
+  // The scene's file under the resources folder; a missing or malformed file
+  // is logged and gives nothing.
+  static std::optional<MainActionConfig> Load();
+  static std::optional<MainActionConfig> FromText(const std::string& text, std::string* error = nullptr);
+};
+
+}  // namespace bb

@@ -1,0 +1,299 @@
+#include "play/main_action_scene.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "analysis/analysis_events.h"
+#include "analysis/song_analyzer.h"
+#include "combat/charger_enemy.h"
+#include "combat/enemy.h"
+#include "combat/fight_links.h"
+#include "combat/fight_wiring.h"
+#include "combat/jumper_enemy.h"
+#include "combat/lane_strikes.h"
+#include "combat/miniboss_enemy.h"
+#include "combat/player_character.h"
+#include "combat/strike_zone.h"
+#include "combat/thrown_disc.h"
+#include "level/enemy_spawner.h"
+#include "level/game_tuning.h"
+#include "platform/audio_source.h"
+#include "platform/files.h"
+#include "platform/json_record.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/log.h"
+#include "platform/sprite.h"
+#include "platform/camera.h"
+#include "platform/figure_rig.h"
+#include "play/play_hud.h"
+#include "play/game_controller.h"
+#include "play/results_panel.h"
+
+namespace bb {
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+
+MainActionParts parts;
+
+// Figures, overlays and markers drawn; headless runs leave them out.
+bool withArt = false;
+
+platform::Sprite* Picture(Engine& engine, GameObject* parent, const char* name, const std::string& picture,
+                          platform::Vec2 size, platform::Vec2 at, int order) {
+  GameObject* object = engine.CreateObject(name, parent);
+  object->transform().localPosition = {at.x, at.y, 0};
+  auto* sprite = object->AddComponent<platform::Sprite>();
+  sprite->picture = picture;
+  sprite->size = size;
+  sprite->order = order;
+  return sprite;
+}
+
+// A sprite without a picture draws a plain square; an enemy without a bonus
+// clears its bonus icon's picture, so the icon is made transparent then.
+class EmptyIconHider : public platform::Behaviour {
+ public:
+  platform::Sprite* icon = nullptr;
+
+ protected:
+  void Update() override {
+    if (icon) icon->color.a = icon->picture.empty() ? 0.0f : 1.0f;
+  }
+};
+
+void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
+  enemy.gameObject().AddComponent<EmptyIconHider>()->icon = enemy.bonusIcon;
+  if (const auto rig = platform::FigureRig::Load("figures/" + figure)) rig->Build(engine, *enemy.body, 10);
+  const float top = figure == "miniboss" ? 430 : 330;
+  enemy.healthBar->picture = "";
+  enemy.healthBar->color = {1, 1, 1, 1};
+  enemy.healthBar->pivot = {0.5f, 0};
+  // The bar's height is the template's long axis; squeezed here to a strip above the head.
+  enemy.healthBar->gameObject().transform().localPosition = {0, top + 20, 0};
+  enemy.healthBar->gameObject().transform().localScale = {1, 0.04f, 1};
+  enemy.healthBar->order = 40;
+  enemy.kindIcon->size = {56, 56};
+  enemy.kindIcon->gameObject().transform().localPosition = {-50, top + 80, 0};
+  enemy.kindIcon->order = 41;
+  enemy.bonusIcon->size = {56, 56};
+  enemy.bonusIcon->gameObject().transform().localPosition = {50, top + 80, 0};
+  enemy.bonusIcon->order = 41;
+  enemy.groundMarker->picture = "sprites/overlays/ground_marker";
+  enemy.groundMarker->size = {160, 40};
+  enemy.groundMarker->order = 5;
+  Picture(engine, enemy.shieldObject, "shield_picture", "sprites/overlays/shield", {120, 150}, {-40, 160}, 30);
+  Picture(engine, enemy.armourObject, "armour_picture", "sprites/overlays/armour", {140, 160}, {0, 160}, 30);
+}
+
+// Keeps the fighter in the middle of the view as the dashes move it along the field.
+class CameraFollow : public platform::Behaviour {
+ protected:
+  void Update() override {
+    const PlayerCharacter* fighter = PlayerCharacter::Instance;
+    if (!fighter) return;
+    auto& position = gameObject().transform().localPosition;
+    position.x += (fighter->x - position.x) * std::min(1.0f, 6.0f * platform::Time::deltaTime());
+  }
+};
+
+template <class T>
+T& MakeEnemy(Engine& engine, const EnemyPoolConfig& pool, GameObject* parent) {
+  GameObject* object = engine.CreateObject(pool.key, parent);
+  auto* enemy = object->AddComponent<T>();
+  enemy->startHealth = pool.startHealth;
+  enemy->speed = pool.speed;
+  enemy->scoreValue = pool.scoreValue;
+  enemy->attackDistance = pool.attackDistance;
+  enemy->body = engine.CreateObject("body", object);
+  enemy->leftBodyOffset = -12;
+  enemy->rightBodyOffset = 12;
+  auto part = [&](const char* name) { return engine.CreateObject(name, object)->AddComponent<platform::Sprite>(); };
+  enemy->healthBar = part("bar");
+  enemy->groundMarker = part("ground");
+  enemy->kindIcon = part("kind");
+  enemy->bonusIcon = part("bonus");
+  enemy->shieldObject = engine.CreateObject("shield", object);
+  enemy->armourObject = engine.CreateObject("armour", object);
+  enemy->normalIconSprite = "sprites/icons/kind_normal";
+  enemy->shieldedIconSprite = "sprites/icons/kind_shielded";
+  enemy->armoredIconSprite = "sprites/icons/kind_armored";
+  enemy->jumperIconSprite = "sprites/icons/kind_jumper";
+  enemy->chargerIconSprite = "sprites/icons/kind_charger";
+  enemy->bonusSprites = {"sprites/icons/bonus_reach_zone", "sprites/icons/bonus_health",
+                         "sprites/icons/bonus_force",      "sprites/icons/bonus_sword",
+                         "sprites/icons/bonus_disc",       "sprites/icons/bonus_scythe"};
+  if (withArt) DressEnemy(engine, *enemy, pool.figure);
+  return *enemy;
+}
+
+GameObject* MakeVariant(Engine& engine, const EnemyPoolConfig& pool, GameObject* parent) {
+  const std::string_view variant = pool.variant;
+  if (variant == "Charger") {
+    auto& charger = MakeEnemy<ChargerEnemy>(engine, pool, parent);
+    charger.effectObject = engine.CreateObject("dash_effect", &charger.gameObject());
+    return &charger.gameObject();
+  }
+  if (variant == "Jumper") return &MakeEnemy<JumperEnemy>(engine, pool, parent).gameObject();
+  if (variant == "Miniboss") {
+    auto& boss = MakeEnemy<MinibossEnemy>(engine, pool, parent);
+    boss.armourDisplay = engine.CreateObject("armour_display", &boss.gameObject());
+    return &boss.gameObject();
+  }
+  if (variant != "Enemy") platform::Log::Warning("MainActionScene: unknown enemy variant " + pool.variant);
+  return &MakeEnemy<Enemy>(engine, pool, parent).gameObject();
+}
+
+GameObject* Hidden(Engine& engine, const char* name, GameObject* parent) {
+  GameObject* object = engine.CreateObject(name, parent);
+  object->SetActive(false);
+  return object;
+}
+
+}  // namespace
+
+void RunOutcomeRecorder::ShowResults(int score, int kills, int misses, bool isVictory, int beatsPlayed, int damage,
+                                     int maxCombo) {
+  outcome = {true, isVictory, score, kills, misses, beatsPlayed, damage, maxCombo};
+  if (panel) panel->ShowResults(score, kills, misses, isVictory, beatsPlayed, damage, maxCombo);
+}
+
+void RunOutcomeRecorder::AnimateExperience(int startExp, int endExp) {
+  if (panel) panel->AnimateExperience(startExp, endExp);
+}
+
+void RunOutcomeRecorder::RefreshLocalScores() {
+  if (panel) panel->RefreshLocalScores();
+}
+
+std::optional<MainActionConfig> MainActionConfig::FromText(const std::string& text, std::string* error) {
+  return platform::ReadJson<MainActionConfig>(text, error);
+}
+
+std::optional<MainActionConfig> MainActionConfig::Load() {
+  const auto path = platform::Paths::ResourcesFolder() / "scenes" / "MainActionScene.json";
+  const auto text = platform::Files::ReadText(path);
+  if (!text) {
+    platform::Log::Error("Not Load: " + path.string());
+    return std::nullopt;
+  }
+  std::string error;
+  auto config = FromText(*text, &error);
+  if (!config) platform::Log::Error("MainActionScene.json: " + error);
+  return config;
+}
+
+const MainActionParts& MainActionScene::Parts() { return parts; }
+
+void MainActionScene::Register(Engine& engine, const MainActionConfig& config, bool art) {
+  withArt = art;
+  RegisterTemplates(engine, config);
+  engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
+}
+
+void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& config) {
+  for (const EnemyPoolConfig& pool : config.pools) {
+    engine.RegisterTemplate(pool.key, [pool](Engine& e, GameObject* parent) { return MakeVariant(e, pool, parent); });
+  }
+  engine.RegisterTemplate("ThrownDisc", [](Engine& e, GameObject* parent) {
+    GameObject* object = e.CreateObject("ThrownDisc", parent);
+    object->AddComponent<platform::AudioSource>();
+    object->AddComponent<ThrownDisc>();
+    return object;
+  });
+}
+
+void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
+  parts = {};
+  // The tuning and the zone come first: the fighter and the spawner read them at their start.
+  GameObject* tuningObject = engine.CreateObject("GameTuning");
+  auto* tuning = parts.tuning = tuningObject->AddComponent<GameTuning>();
+  tuning->speedFactor = config.speedFactor;
+  tuning->slowTimeBeats = config.slowTimeBeats;
+  tuning->fastTimeBeats = config.fastTimeBeats;
+  tuning->invulnerableBeats = config.invulnerableBeats;
+
+  parts.links = engine.CreateObject("FightLinks")->AddComponent<FightLinks>();
+  ConnectFightHooks(parts.links->hooks);
+
+  auto* zone = parts.zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();
+  zone->fieldWidth = config.fieldWidth;
+  zone->zoneMaxWidth = config.zoneMaxWidth;
+  zone->baseReachLeft = config.baseReachLeft;
+  zone->baseReachRight = config.baseReachRight;
+  zone->reachStep = config.reachStep;
+
+  GameObject* game = engine.CreateObject("GameController");
+  game->AddComponent<platform::AudioSource>();
+  game->AddComponent<analysis::SongAnalyzer>();
+  game->AddComponent<analysis::AnalysisEvents>();
+  auto* controller = parts.controller = game->AddComponent<GameController>();
+  controller->metronome = engine.CreateObject("Metronome", game)->AddComponent<platform::AudioSource>();
+  controller->endBanner = Hidden(engine, "EndBanner", game);
+  controller->doubleTempoIndicator = Hidden(engine, "DoubleTempo", game);
+  controller->nameDialog = Hidden(engine, "NameDialog", game);
+  controller->nameField = controller->nameDialog->AddComponent<platform::InputField>();
+  controller->resultsScreen = Hidden(engine, "Results", game);
+  auto* panel = controller->resultsScreen->AddComponent<ResultsPanel>();
+  auto* backdrop = controller->resultsScreen->AddComponent<platform::Image>();
+  backdrop->rect = {520, 200, 880, 680};
+  backdrop->color = {0.05f, 0.05f, 0.08f, 0.85f};
+  backdrop->order = 180;
+  GameObject* text = engine.CreateObject("ResultsText", controller->resultsScreen);
+  panel->label = text->AddComponent<platform::Label>();
+  panel->label->rect = {560, 240, 800, 600};
+  panel->label->style.fontSize = 40;
+  panel->label->style.wrap = true;
+  panel->label->order = 181;
+  parts.outcome = game->AddComponent<RunOutcomeRecorder>();
+  parts.outcome->panel = panel;
+  controller->results = parts.outcome;
+  ConnectControllerHooks(controller->hooks);
+
+  parts.field = engine.CreateObject("Field");
+  GameObject* spawnerObject = engine.CreateObject("EnemySpawner");
+  auto* spawner = parts.spawner = spawnerObject->AddComponent<EnemySpawner>();
+  spawner->fieldRoot = parts.field;
+  spawner->maxEnemies = config.maxEnemies;
+  spawner->slowLaneSpeed = config.slowLaneSpeed;
+  spawner->fastLaneSpeed = config.fastLaneSpeed;
+  spawner->knockbackBeats = config.knockbackBeats;
+  spawner->tuning = tuning;
+  for (const EnemyPoolConfig& pool : config.pools) spawner->poolSpecs.push_back({pool.key, pool.key, pool.count});
+  ConnectSpawnerHooks(spawner->hooks);
+  parts.lanes = spawnerObject->AddComponent<LaneStrikes>();
+  parts.lanes->spawner = spawner;
+
+  GameObject* fighterObject = engine.CreateObject("Fighter", parts.field);
+  auto* fighter = parts.fighter = fighterObject->AddComponent<PlayerCharacter>();
+  fighter->maxHealth = config.maxHealth;
+  fighter->dashDuration = config.dashDuration;
+  fighter->lungeOffset = config.lungeOffset;
+  fighter->guardDuration = config.guardDuration;
+  fighter->tuning = tuning;
+  fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
+  PlayHud::Build(engine, parts);
+  if (!withArt) return;
+
+  GameObject* cameraObject = engine.CreateObject("Main Camera");
+  cameraObject->transform().localPosition = {0, 200, 0};
+  auto* camera = cameraObject->AddComponent<platform::Camera>();
+  camera->zoom = 1.3f;
+  camera->backgroundColor = {0.23f, 0.16f, 0.42f, 1};
+  cameraObject->AddComponent<CameraFollow>();
+  fighter->cameraShake = camera;
+  auto* body = engine.CreateObject("body", fighterObject);
+  if (const auto rig = platform::FigureRig::Load("figures/fighter")) fighter->animator = rig->Build(engine, *body, 20);
+  auto* floor = Picture(engine, parts.field, "floor", "", {6000, 400}, {0, -200}, -50);
+  floor->color = {0.16f, 0.12f, 0.22f, 1};
+  for (bool left : {true, false}) {
+    auto* half = Picture(engine, parts.field, left ? "zone_left" : "zone_right", "sprites/zone/half",
+                         {config.baseReachLeft, 60}, {left ? -config.baseReachLeft / 2 : config.baseReachRight / 2, 0}, 2);
+    half->color = {1, 1, 1, 0.35f};
+    (left ? zone->leftSprites : zone->rightSprites).push_back(half);
+  }
+}
+
+}  // namespace bb

@@ -1,0 +1,141 @@
+#include "play/play_hud.h"
+
+#include <string>
+
+#include "combat/player_character.h"
+#include "combat/strike_zone.h"
+#include "platform/label.h"
+#include "play/game_controller.h"
+#include "play/main_action_scene.h"
+
+namespace bb {
+namespace {
+
+using platform::Color;
+using platform::Engine;
+using platform::GameObject;
+using platform::Image;
+using platform::Label;
+using platform::Rect;
+
+constexpr Color kPanel{0.05f, 0.05f, 0.08f, 0.65f};
+
+template <class T>
+T* Put(Engine& engine, const char* name, GameObject* parent, Rect r, int order = 100) {
+  GameObject* object = engine.CreateObject(name, parent);
+  object->transform().localPosition = {r.x, r.y, 0};
+  T* graphic = object->AddComponent<T>();
+  graphic->rect = {0, 0, r.w, r.h};
+  graphic->order = order;
+  return graphic;
+}
+
+Label* Text(Engine& engine, const char* name, GameObject* parent, Rect r, const std::string& text, int size,
+            platform::HAlign align = platform::HAlign::Left) {
+  Label* label = Put<Label>(engine, name, parent, r, 110);
+  label->text = text;
+  label->style.fontSize = size;
+  label->style.hAlign = align;
+  label->style.outlineWidth = 2;
+  return label;
+}
+
+Image* Bar(Engine& engine, const char* name, GameObject* parent, Rect r, Color fill) {
+  Image* back = Put<Image>(engine, name, parent, r, 100);
+  back->color = kPanel;
+  Image* bar = Put<Image>(engine, "fill", &back->gameObject(), {0, 0, r.w, r.h}, 101);
+  bar->color = fill;
+  bar->fillMethod = platform::FillMethod::Horizontal;
+  bar->fillAmount = 0;
+  return bar;
+}
+
+GameObject* Hidden(GameObject* object) {
+  object->SetActive(false);
+  return object;
+}
+
+void BuildPauseMenu(Engine& engine, GameController& controller, GameObject* hud) {
+  GameObject* menu = engine.CreateObject("PauseMenu", hud);
+  Image* shade = Put<Image>(engine, "shade", menu, {0, 0, 1920, 1080}, 200);
+  shade->color = {0, 0, 0, 0.6f};
+  Label* title = Text(engine, "title", menu, {0, 380, 1920, 100}, "Paused", 80, platform::HAlign::Center);
+  title->order = 210;
+  Label* help = Text(engine, "keys", menu, {0, 520, 1920, 160},
+                     "Escape: resume    Return: restart    M: back to menu", 40, platform::HAlign::Center);
+  help->order = 210;
+  Hidden(menu);
+  controller.pauseMenu = menu;
+}
+
+}  // namespace
+
+void BeatPulse::Update() {
+  const GameController* controller = GameController::Instance;
+  const float pulse = controller ? controller->beatPulse : 0.0f;
+  const float scale = 1.0f + strength * pulse;
+  gameObject().transform().localScale = {scale, scale, 1};
+}
+
+void PlayKeys::Update() {
+  const GameController* controller = GameController::Instance;
+  if (!controller) return;
+  const bool stopped = controller->paused || controller->runEnded();
+  if (stopped && gameObject().engine().input().GetKeyDown("M")) gameObject().engine().Quit();
+}
+
+void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
+  GameController& controller = *parts.controller;
+  PlayerCharacter& fighter = *parts.fighter;
+  GameObject* hud = engine.CreateObject("HUD");
+  engine.CreateObject("PlayKeys", hud)->AddComponent<PlayKeys>();
+
+  // Top left: score and multiplier, combo bar below.
+  Put<Image>(engine, "score_panel", hud, {20, 20, 420, 170})->color = kPanel;
+  fighter.scoreLabels = {Text(engine, "score", hud, {40, 28, 380, 60}, "0", 52)};
+  controller.multiplierTexts = {Text(engine, "multiplier", hud, {40, 92, 380, 44}, "x1", 36)};
+  controller.comboBar = Bar(engine, "combo_bar", hud, {40, 146, 380, 24}, {1, 0.75f, 0.2f, 1});
+  fighter.scorePopup = Text(engine, "score_popup", hud, {460, 40, 300, 50}, "", 40);
+  Hidden(&fighter.scorePopup->gameObject());
+
+  // Top right: health bar and number, charge gauge, weapon panel.
+  Put<Image>(engine, "health_panel", hud, {1480, 20, 420, 170})->color = kPanel;
+  fighter.healthBar = Bar(engine, "health_bar", hud, {1500, 36, 300, 30}, {0.85f, 0.15f, 0.2f, 1});
+  fighter.healthLabel = Text(engine, "health", hud, {1810, 30, 80, 44}, "5", 36);
+  fighter.chargeGauge = Bar(engine, "charge_gauge", hud, {1500, 84, 300, 20}, {0.3f, 0.7f, 1, 1});
+  Text(engine, "charge_caption", hud, {1810, 78, 90, 30}, "power", 22);
+  GameObject* weapon = engine.CreateObject("weapon_panel", hud);
+  fighter.weaponIcon = Put<Image>(engine, "weapon_icon", weapon, {1500, 118, 60, 60}, 102);
+  fighter.weaponUsesLabel = Text(engine, "weapon_uses", weapon, {1570, 126, 200, 44}, "", 32);
+  fighter.weaponIcons = {"sprites/icons/bonus_sword", "sprites/icons/bonus_disc", "sprites/icons/bonus_scythe"};
+  fighter.weaponPanel = Hidden(weapon);
+
+  // Bottom: song progress, beat counter, sync indicator and meter.
+  controller.songProgressBar = Bar(engine, "song_progress", hud, {360, 1040, 1200, 16}, {0.9f, 0.9f, 0.95f, 1});
+  controller.beatCounterText = Text(engine, "beat_counter", hud, {1580, 1020, 320, 50}, "", 34);
+  GameObject* sync = engine.CreateObject("sync_indicator", hud);
+  Text(engine, "sync_text", sync, {0, 180, 1920, 60}, "Strike on the beat to start", 44, platform::HAlign::Center);
+  controller.syncMeter = Bar(engine, "sync_meter", sync, {760, 250, 400, 22}, {0.4f, 1, 0.5f, 1});
+  controller.syncIndicator = Hidden(sync);
+
+  // Middle: the missed-beat popup, the zone's bonus beats, the pulsing beat mark.
+  Label* missed = Text(engine, "missed_beat", hud, {0, 300, 1920, 70}, "Missed beat!", 56, platform::HAlign::Center);
+  missed->color = {1, 0.35f, 0.3f, 1};
+  controller.missedBeatPopup = Hidden(&missed->gameObject());
+  parts.zone->bonusLabels = {Text(engine, "bonus_left", hud, {560, 640, 200, 50}, "", 36),
+                             Text(engine, "bonus_right", hud, {1160, 640, 200, 50}, "", 36, platform::HAlign::Right)};
+  GameObject* mark = engine.CreateObject("beat_mark", hud);
+  mark->transform().localPosition = {960, 1000, 0};
+  Image* dot = Put<Image>(engine, "dot", mark, {-18, -18, 36, 36}, 103);
+  dot->color = {1, 1, 1, 0.8f};
+  mark->AddComponent<BeatPulse>()->strength = 0.6f;
+
+  // The damage flash over everything, transparent until the fighter is hit.
+  Image* flash = Put<Image>(engine, "damage_flash", hud, {0, 0, 1920, 1080}, 190);
+  flash->color = {1, 0, 0, 0};
+  fighter.flashImages = {flash};
+
+  BuildPauseMenu(engine, controller, hud);
+}
+
+}  // namespace bb

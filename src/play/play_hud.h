@@ -1,0 +1,37 @@
+#pragma once
+// The play scene's heads-up display and its keys: score, multiplier and combo
+// bar, health bar and number, charge gauge, weapon panel with uses, song
+// progress, beat counter, sync indicator and meter, the zone's bonus beat
+// labels, the missed-beat popup, the damage flash, a beat pulse on the
+// decoration, and the pause menu. The controller, the fighter and the strike
+// zone fill them in (the fighter also reads Escape and Return).
+
+#include "platform/engine.h"
+#include "platform/image.h"
+
+namespace bb {
+
+struct MainActionParts;
+
+// Scales its object with the controller's beat pulse.
+class BeatPulse : public platform::Behaviour {
+ public:
+  float strength = 0.15f;
+
+ protected:
+  void Update() override;
+};
+
+// M while paused or after the run: back to the menu, which quits while the game has none.
+class PlayKeys : public platform::Behaviour {
+ protected:
+  void Update() override;
+};
+
+class PlayHud {
+ public:
+  // Builds the display below a "HUD" object and hands its parts to the scene's scripts.
+  static void Build(platform::Engine& engine, const MainActionParts& parts);
+};
+
+}  // namespace bb

@@ -1,0 +1,77 @@
+#include "play/start_screen.h"
+
+#include <filesystem>
+#include <string>
+
+#include "platform/camera.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "play/practice_levels.h"
+
+namespace bb {
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+using platform::Rect;
+
+std::optional<StartChoice> choice;
+
+template <class T, class... A>
+T* Put(Engine& engine, const std::string& name, Rect r, A&&... args) {
+  GameObject* object = engine.CreateObject(name);
+  object->transform().localPosition = {r.x, r.y, 0};
+  T* graphic = object->AddComponent<T>(std::forward<A>(args)...);
+  graphic->rect = {0, 0, r.w, r.h};
+  return graphic;
+}
+
+constexpr const char* kLevelNames[PracticeLevels::kCount] = {"1  Lantern Steps", "2  Copper Rain", "3  Neon Alley",
+                                                             "4  Iron Tide", "5  Skyline Rush"};
+
+void Build(Engine& engine) {
+  choice.reset();
+  engine.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
+  auto* title = Put<platform::Label>(engine, "title", {0, 80, 1920, 120}, "Beatbrawl", 96);
+  title->style.hAlign = platform::HAlign::Center;
+  Put<platform::Label>(engine, "difficulty_caption", {660, 250, 300, 60}, "Difficulty", 40);
+  auto* difficulty = Put<platform::Dropdown>(engine, "difficulty", {960, 244, 300, 64});
+  difficulty->AddOptions({"Relax", "Normal", "Hard", "Terror"});
+  difficulty->SetValueSilently(1);
+  difficulty->color = {0.25f, 0.3f, 0.45f, 1};
+  for (int i = 0; i < PracticeLevels::kCount; ++i) {
+    auto* button = Put<platform::Button>(engine, "level" + std::to_string(i + 1), {660, 350 + i * 84.0f, 600, 68}, kLevelNames[i]);
+    button->color = {0.3f, 0.22f, 0.5f, 1};
+    button->onClick.Add([&engine, difficulty, i] {
+      choice = StartChoice{i + 1, {}, static_cast<Difficulty>(difficulty->value())};
+      engine.Quit();
+    });
+  }
+  Put<platform::Label>(engine, "own_caption", {660, 790, 600, 50}, "Your own song (an MP3 file):", 34);
+  auto* path = Put<platform::InputField>(engine, "song_path", {660, 846, 440, 64});
+  path->placeholder = "/path/to/song.mp3";
+  auto* play = Put<platform::Button>(engine, "play_song", {1110, 846, 150, 64}, "Play");
+  play->color = {0.3f, 0.22f, 0.5f, 1};
+  auto* problem = Put<platform::Label>(engine, "problem", {660, 920, 600, 50}, "", 30);
+  problem->color = {1, 0.5f, 0.45f, 1};
+  play->onClick.Add([&engine, path, difficulty, problem] {
+    std::error_code error;
+    if (path->text().empty() || !std::filesystem::is_regular_file(path->text(), error)) {
+      problem->text = "There is no such file";
+      return;
+    }
+    choice = StartChoice{0, path->text(), static_cast<Difficulty>(difficulty->value())};
+    engine.Quit();
+  });
+}
+
+}  // namespace
+
+void StartScreen::Register(Engine& engine) { engine.RegisterScene(kName, Build); }
+
+const std::optional<StartChoice>& StartScreen::Choice() { return choice; }
+
+}  // namespace bb

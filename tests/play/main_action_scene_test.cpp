@@ -1,0 +1,251 @@
+// The play scene as the game builds it: its configured values, the pools of
+// its enemy templates, and the hooks between controller, spawner, strike zone
+// and fighter seen through a short headless run.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "combat/enemy.h"
+#include "combat/jumper_enemy.h"
+#include "combat/miniboss_enemy.h"
+#include "combat/player_character.h"
+#include "combat/strike_zone.h"
+#include "level/enemy_spawner.h"
+#include "meta/experience_store.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/prefs.h"
+#include "play/auto_player.h"
+#include "play/game_controller.h"
+#include "play/headless_run.h"
+#include "play/level_manager.h"
+#include "play/main_action_scene.h"
+#include "play/play_world.h"
+#include "play/practice_levels.h"
+#include "support/temp_folder.h"
+
+namespace bb {
+namespace {
+
+TEST(MainActionConfig, TheShippedFileGivesEveryPoolAndMissingKeysKeepTheirDefaults) {
+  const auto shipped = MainActionConfig::Load();
+  ASSERT_TRUE(shipped);
+  ASSERT_EQ(shipped->pools.size(), 5u);
+  for (const auto& pool : shipped->pools) EXPECT_GT(pool.count, 0) << pool.key;
+
+  std::string error;
+  const auto partial = MainActionConfig::FromText(R"({"maxEnemies": 7, "pools": []})", &error);
+  ASSERT_TRUE(partial) << error;
+  EXPECT_EQ(partial->maxEnemies, 7);
+  EXPECT_EQ(partial->fieldWidth, MainActionConfig{}.fieldWidth);
+
+  EXPECT_FALSE(MainActionConfig::FromText(R"({"maxEnemies": "many"})", &error));
+  EXPECT_NE(error.find("maxEnemies"), std::string::npos) << error;
+  EXPECT_FALSE(MainActionConfig::FromText("[1, 2]", &error));
+}
+
+TEST(HeadlessRunNumbers, PercentilesOfTheFrameTimes) {
+  struct Case {
+    std::vector<double> samples;
+    double median, p99;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, 0},
+      {{5}, 5, 5},
+      {{4, 1, 3, 2}, 2, 4},
+      {std::vector<double>(99, 1.0), 1, 1},
+  };
+  for (const Case& c : cases) {
+    double median = -1, p99 = -1;
+    HeadlessRun::Percentiles(c.samples, &median, &p99);
+    EXPECT_EQ(median, c.median);
+    EXPECT_EQ(p99, c.p99);
+  }
+  std::vector<double> slowTail(100, 1.0);
+  slowTail.back() = 900;
+  slowTail[98] = 50;
+  double median = 0, p99 = 0;
+  HeadlessRun::Percentiles(slowTail, &median, &p99);
+  EXPECT_EQ(median, 1);
+  EXPECT_EQ(p99, 50) << "the single slowest frame is above the 99th percentile";
+}
+
+class MainActionRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Prefs::Open(folder / "prefs.db");
+    level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
+    engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
+    const auto practice = PracticeLevels::Get(1);
+    ASSERT_TRUE(practice);
+    level->difficulty = Difficulty::Normal;
+    level->levelName = practice->name;
+    level->enemySet = practice->enemies;
+    level->chunkSet = practice->chunks;
+    level->SetSong(test::ClickTrack("clicks", 40, 120), 120);
+    config = *MainActionConfig::Load();
+    MainActionScene::Register(engine, config);
+    engine.LoadScene(MainActionScene::kName);
+  }
+  void TearDown() override { platform::Prefs::Close(); }
+
+  const MainActionParts& parts() const { return MainActionScene::Parts(); }
+
+  // Steps through the start pause and strikes once after every tick until the sync phase is over.
+  bool PassSyncPhase() {
+    const GameController& g = *parts().controller;
+    float last = g.beatTimer;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int frame = 0; frame < 60 * 20 && std::chrono::steady_clock::now() < until;) {
+      // The analyser's worker runs in real time.
+      if (frame > 0 && !g.analyzer()->songReady()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        engine.StepWithDelta(0);
+        continue;
+      }
+      ++frame;
+      engine.Step();
+      if (g.timerRunning && !g.initialising && !g.syncPhase && frame > 2) return true;
+      if (g.syncPhase && !g.initialising && g.beatTimer < last) engine.input().Tap(level->leftKey);
+      last = g.beatTimer;
+    }
+    return false;
+  }
+
+  // Steps until a lane head stands in the strike zone (at most `seconds`).
+  Enemy* StepUntilInReach(float seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+      engine.Step();
+      for (Lane* lane : {&parts().spawner->leftLane, &parts().spawner->rightLane}) {
+        auto* head = dynamic_cast<Enemy*>(lane->head());
+        if (head && head->armour == ArmourType::Normal &&
+            parts().zone->Classify(head->DistanceToPlayer()) != ReachResult::NotReached) {
+          return head;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // Strikes through the input layer as a player would: the lane's key, once, early in a beat.
+  void StrikeAt(const Enemy& enemy) {
+    const GameController& g = *parts().controller;
+    while (g.actionsThisBeat > 0) engine.Step();
+    engine.input().Tap(enemy.isLeft ? level->leftKey : level->rightKey);
+    engine.StepFrames(3);
+  }
+
+  test::TempFolder folder{"scene"};
+  platform::Engine engine{std::make_unique<platform::HeadlessBackend>(1.0 / 60.0)};
+  LevelManager* level = nullptr;
+  MainActionConfig config;
+};
+
+TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
+  engine.StepFrames(2);
+  const EnemySpawner& spawner = *parts().spawner;
+  for (const auto& pool : config.pools) {
+    EXPECT_EQ(spawner.PoolSize(pool.key), static_cast<size_t>(pool.count)) << pool.key;
+  }
+  EXPECT_EQ(spawner.maxEnemies, config.maxEnemies);
+  EXPECT_EQ(spawner.knockbackBeats, config.knockbackBeats);
+  EXPECT_EQ(parts().zone->baseReachLeft, config.baseReachLeft);
+  EXPECT_EQ(parts().fighter->maxHealth, config.maxHealth);
+  int jumpers = 0, bosses = 0;
+  for (platform::GameObject* child : parts().field->children()) {
+    if (child->GetComponent<JumperEnemy>()) ++jumpers;
+    if (child->GetComponent<MinibossEnemy>()) ++bosses;
+  }
+  EXPECT_EQ(jumpers, 3);
+  EXPECT_EQ(bosses, 1);
+}
+
+TEST_F(MainActionRun, AStrikeOnTheBeatKillsTheHeadAndTheControllerCountsIt) {
+  // Six strikes open the fight; then the spawner sends the level's first chunk.
+  ASSERT_TRUE(PassSyncPhase());
+  Enemy* enemy = StepUntilInReach(10);
+  ASSERT_NE(enemy, nullptr);
+  const int kills = parts().controller->kills;
+  const int score = parts().fighter->score;
+  StrikeAt(*enemy);
+  EXPECT_EQ(parts().controller->kills, kills + 1);
+  EXPECT_GT(parts().fighter->score, score);
+  EXPECT_EQ(parts().controller->misses, 0);
+}
+
+TEST_F(MainActionRun, AnEnemyLeftAloneHurtsTheFighterAndBreaksTheCombo) {
+  engine.StepFrames(2);
+  const int health = parts().fighter->health;
+  ASSERT_EQ(health, config.maxHealth);
+  ASSERT_TRUE(PassSyncPhase());
+  for (int frame = 0; frame < 60 * 20 && parts().fighter->health == health; ++frame) engine.Step();
+  EXPECT_LT(parts().fighter->health, health);
+  EXPECT_EQ(parts().controller->hooks.damageTaken(), health - parts().fighter->health);
+  EXPECT_EQ(parts().controller->combo, 1);
+  // The display shows it: the number, a shorter bar and the red flash.
+  const PlayerCharacter& fighter = *parts().fighter;
+  EXPECT_EQ(fighter.healthLabel->text, std::to_string(fighter.health));
+  EXPECT_LT(fighter.healthBar->fillAmount, 1.0f);
+  engine.StepFrames(2);
+  EXPECT_GT(fighter.flashImages.front()->color.a, 0.0f);
+}
+
+TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsTheRun) {
+  ASSERT_TRUE(PassSyncPhase());
+  engine.StepFrames(60);
+  GameController& g = *parts().controller;
+  const float songTime = g.songTime;
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(30);
+  EXPECT_TRUE(g.paused);
+  EXPECT_TRUE(g.pauseMenu->activeSelf());
+  EXPECT_NEAR(g.songTime, songTime, 0.05f);
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(30);
+  EXPECT_FALSE(g.paused);
+  EXPECT_FALSE(g.pauseMenu->activeSelf());
+  EXPECT_GT(g.songTime, songTime + 0.3f);
+
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(2);
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  EXPECT_FALSE(g.paused);
+  EXPECT_FALSE(g.pauseMenu->activeSelf());
+  EXPECT_TRUE(g.initialising);
+  EXPECT_EQ(g.beatsPlayed, 0);
+}
+
+}  // namespace
+}  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
+  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
+  const RunOutcome& outcome = parts().outcome->outcome;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int frame = 0; frame < 60 * 60 && !outcome.ended && std::chrono::steady_clock::now() < until;) {
+    if (frame > 0 && !parts().controller->analyzer()->songReady()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      engine.StepWithDelta(0);
+      continue;
+    }
+    ++frame;
+    engine.Step();
+  }
+  ASSERT_TRUE(outcome.ended) << "song time " << parts().controller->songTime;
+  EXPECT_TRUE(outcome.victory);
+  EXPECT_GT(outcome.kills, 0);
+  EXPECT_EQ(outcome.kills, parts().controller->kills);
+  EXPECT_EQ(outcome.score, parts().fighter->score);
+  EXPECT_TRUE(parts().controller->resultsScreen->activeSelf());
+  const std::string& text = parts().controller->resultsScreen->GetComponentInChildren<platform::Label>()->text;
+  EXPECT_NE(text.find("Victory"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace bb
