@@ -1,6 +1,8 @@
 // The game.
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,35 @@ constexpr const char* kNoDisplay =
     "or give it a virtual display:\n"
     "  xvfb-run -a beatbrawl --demo-ui\n";
 
+// The game's window, or nothing after telling the player how to run without one.
+std::unique_ptr<sdl::SdlBackend> OpenWindow() {
+  std::string error;
+  auto backend = sdl::SdlBackend::Create({}, &error);
+  if (!backend) std::fprintf(stderr, kNoDisplay, error.c_str());
+  return backend;
+}
+
+// Once `when` holds, saves one screenshot (to `path`, or the usual screenshot
+// name when empty) and quits on the next frame; `status` becomes 1 when no
+// picture was written.
+void ScreenshotThenQuit(Engine& engine, sdl::SdlBackend* window, std::function<bool(const Engine&)> when,
+                        std::filesystem::path path, int* status) {
+  auto asked = std::make_shared<bool>(false);
+  engine.beforeRender.Add([=](Engine& e) {
+    if (!*asked && when(e)) {
+      if (path.empty()) {
+        window->RequestScreenshot();
+      } else {
+        window->RequestScreenshot(path);
+      }
+      *asked = true;
+    } else if (*asked) {
+      if (status && !window->lastScreenshot()) *status = 1;
+      e.Quit();
+    }
+  });
+}
+
 // The presentation demo. With --screenshot it saves one picture of the scene
 // after two seconds (as F12 does) and quits; with --headless it runs three
 // seconds without a window.
@@ -47,30 +78,17 @@ int RunDemoUi(const bb::CommandLine& options) {
                 static_cast<long long>(engine.frameCount), presentation.drawList().items.size());
     return 0;
   }
-  std::string error;
-  auto backend = sdl::SdlBackend::Create({}, &error);
-  if (!backend) {
-    std::fprintf(stderr, kNoDisplay, error.c_str());
-    return 1;
-  }
+  auto backend = OpenWindow();
+  if (!backend) return 1;
   sdl::SdlBackend* window = backend.get();
   Engine engine(std::move(backend));
   engine.targetFrameRate = 60;
   Presentation presentation(engine);
   RegisterDemoUiScene(engine);
   engine.LoadScene(kDemoUiScene);
-  bool asked = false;
   int status = 0;
   if (screenshot) {
-    engine.beforeRender.Add([&](Engine& e) {
-      if (!asked && e.unscaledTime >= 2.0) {
-        window->RequestScreenshot();
-        asked = true;
-      } else if (asked) {
-        if (!window->lastScreenshot()) status = 1;
-        e.Quit();
-      }
-    });
+    ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 2.0; }, {}, &status);
   }
   Log::Info("Presentation demo: " + window->rendererName() + " renderer");
   engine.Run();
@@ -80,12 +98,8 @@ int RunDemoUi(const bb::CommandLine& options) {
 // A built-in level in a window, with sound when there is a sound card. With
 // --screenshot it saves one picture 20 seconds into the song and quits.
 int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
-  std::string error;
-  auto backend = sdl::SdlBackend::Create({}, &error);
-  if (!backend) {
-    std::fprintf(stderr, kNoDisplay, error.c_str());
-    return 1;
-  }
+  auto backend = OpenWindow();
+  if (!backend) return 1;
   sdl::SdlBackend* window = backend.get();
   int status = 0;
   {
@@ -95,18 +109,14 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
     engine.targetFrameRate = 60;
     Presentation presentation(engine);
     if (bb::HeadlessRun::SetUp(engine, request, true) <= 0) return 1;
-    bool asked = false;
     if (screenshot) {
-      engine.beforeRender.Add([&](Engine& e) {
-        const auto* controller = bb::GameController::Instance;
-        if (!asked && controller && controller->songTime >= 20) {
-          window->RequestScreenshot(Paths::DataFolder() / "mid_fight.png");
-          asked = true;
-        } else if (asked) {
-          if (!window->lastScreenshot()) status = 1;
-          e.Quit();
-        }
-      });
+      ScreenshotThenQuit(
+          engine, window,
+          [](const Engine&) {
+            const auto* controller = bb::GameController::Instance;
+            return controller && controller->songTime >= 20;
+          },
+          Paths::DataFolder() / "mid_fight.png", &status);
     }
     engine.Run();
   }
@@ -118,26 +128,15 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
 int RunStartScreen(bool screenshot) {
   std::optional<bb::StartChoice> choice;
   {
-    std::string error;
-    auto backend = sdl::SdlBackend::Create({}, &error);
-    if (!backend) {
-      std::fprintf(stderr, kNoDisplay, error.c_str());
-      return 1;
-    }
+    auto backend = OpenWindow();
+    if (!backend) return 1;
     sdl::SdlBackend* window = backend.get();
     Engine engine(std::move(backend));
     engine.targetFrameRate = 60;
     Presentation presentation(engine);
-    bool asked = false;
     if (screenshot) {
-      engine.beforeRender.Add([&](Engine& e) {
-        if (!asked && e.unscaledTime >= 1.0) {
-          window->RequestScreenshot(Paths::DataFolder() / "start_screen.png");
-          asked = true;
-        } else if (asked) {
-          e.Quit();
-        }
-      });
+      ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
+                         Paths::DataFolder() / "start_screen.png", nullptr);
     }
     bb::StartScreen::Register(engine);
     engine.LoadScene(bb::StartScreen::kName);
