@@ -8,6 +8,7 @@
 #include <thread>
 
 
+#include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -68,6 +69,17 @@ void HeadlessRun::Percentiles(std::vector<double> samples, double* median, doubl
   *p99 = at(0.99);
 }
 
+namespace {
+
+// The arena the game's own list gives the numbered level (from 1); empty when there is none.
+std::string ArenaOf(int level) {
+  const auto list = BuiltinLevelList::Load();
+  if (!list || level < 1 || static_cast<std::size_t>(level) > list->levels.size()) return {};
+  return list->levels[static_cast<std::size_t>(level - 1)].arenaName;
+}
+
+}  // namespace
+
 double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art) {
   // A player's own song fights the enemies of the middle level, chosen by its loudness.
   const auto practice = PracticeLevels::Get(request.songPath.empty() ? request.level : 3);
@@ -83,6 +95,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   level->difficulty = request.difficulty;
   level->enemySet = practice->enemies;
+  if (art) level->arenaName = ArenaOf(request.songPath.empty() ? request.level : 3);
   double seconds = 0;
   if (!request.songPath.empty()) {
     int shown = -1;

@@ -5,6 +5,8 @@
 
 #include "analysis/analysis_events.h"
 #include "analysis/song_analyzer.h"
+#include "combat/arena_loader.h"
+#include "combat/arena_template.h"
 #include "combat/charger_enemy.h"
 #include "combat/enemy.h"
 #include "combat/fight_links.h"
@@ -28,6 +30,7 @@
 #include "platform/figure_rig.h"
 #include "play/play_hud.h"
 #include "play/game_controller.h"
+#include "play/level_manager.h"
 #include "play/results_panel.h"
 
 namespace bb {
@@ -190,6 +193,7 @@ const MainActionParts& MainActionScene::Parts() { return parts; }
 void MainActionScene::Register(Engine& engine, const MainActionConfig& config, bool art) {
   withArt = art;
   RegisterTemplates(engine, config);
+  if (art) ArenaTemplate::RegisterAll(engine);
   engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
 }
 
@@ -286,8 +290,15 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->cameraShake = camera;
   auto* body = engine.CreateObject("body", fighterObject);
   if (const auto rig = platform::FigureRig::Load("figures/fighter")) fighter->animator = rig->Build(engine, *body, 20);
-  auto* floor = Picture(engine, parts.field, "floor", "", {6000, 400}, {0, -200}, -50);
-  floor->color = {0.16f, 0.12f, 0.22f, 1};
+  const std::string arenaName = LevelManager::Instance ? LevelManager::Instance->arenaName : std::string();
+  if (engine.HasTemplate(arenaName)) {
+    if (const auto arenaArt = ArenaArt::Load(arenaName)) camera->backgroundColor = arenaArt->background;
+    engine.CreateObject("ArenaLoader")->AddComponent<ArenaLoader>();
+  } else {
+    // No arena art for this level: a plain floor keeps the fighters on the ground.
+    auto* floor = Picture(engine, parts.field, "floor", "", {6000, 400}, {0, -200}, -50);
+    floor->color = {0.16f, 0.12f, 0.22f, 1};
+  }
   for (bool left : {true, false}) {
     auto* half = Picture(engine, parts.field, left ? "zone_left" : "zone_right", "sprites/zone/half",
                          {config.baseReachLeft, 60}, {left ? -config.baseReachLeft / 2 : config.baseReachRight / 2, 0}, 2);
