@@ -1,8 +1,9 @@
 #pragma once
 // The built-in player of --autoplay: at most once a beat it presses a key
 // through the input layer (the level manager's bindings) as a person would: a
-// strike on every tick of the sync phase; then a strike as soon as a lane head
-// stands in reach, and now and then a charge or a boost on a tick when nothing is.
+// strike on every tick of the sync phase; then a strike once a lane head in reach
+// is at most a few beats from its blow (charged first against a shield or a tough
+// one close behind), and on other ticks a charge kept in hand or now and then a boost.
 // Its presses are spaced most of a beat apart, so the strict judge of Hard passes them.
 // It survives scene loads so a restarted run is played too.
 

@@ -224,6 +224,25 @@ TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsTheRun) {
 namespace bb {
 namespace {
 
+TEST_F(MainActionRun, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {
+  // Armour refuses a charged strike and a boost keeps the charge: the player must strike anyway.
+  for (IntensityLevel& intensity : level->enemySet->intesityLevelList) {
+    for (EnemyChunk& chunk : intensity.enemyChunkList) {
+      for (BeatSpawnInfo& beat : chunk.spawnList) {
+        for (SpawnInfo& spawn : beat.enemies) spawn.prefabPath = "Enemies/Kappa_strong";
+      }
+    }
+  }
+  engine.LoadScene(MainActionScene::kName);
+  ASSERT_TRUE(PassSyncPhase());
+  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
+  parts().fighter->charge = 2;
+  const int health = parts().fighter->health;
+  for (int frame = 0; frame < 60 * 15 && parts().controller->kills < 3; ++frame) engine.Step();
+  EXPECT_GE(parts().controller->kills, 3);
+  EXPECT_EQ(parts().fighter->health, health);
+}
+
 TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
   engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
   const RunOutcome& outcome = parts().outcome->outcome;
