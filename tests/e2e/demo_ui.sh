@@ -30,52 +30,5 @@ shot=$(find "$work" -maxdepth 1 -name 'screenshot-*.png' | head -n 1)
 [ -n "$shot" ] || { echo "demo_ui: no screenshot in the data folder"; cat "$work/run.txt"; exit 1; }
 cp "$shot" "$bin/e2e-demo-ui.png"
 
-python3 - "$shot" 1280 720 <<'PY'
-import struct, sys, zlib
-
-path, want_w, want_h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-data = open(path, "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat, head = 8, b"", None
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR":
-        head = struct.unpack(">IIBBBBB", body)
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + n
-w, h, depth, ctype = head[0], head[1], head[2], head[3]
-if (w, h) != (want_w, want_h):
-    sys.exit(f"demo_ui: screenshot is {w}x{h}, the window is {want_w}x{want_h}")
-assert depth == 8 and ctype in (2, 6), f"unexpected PNG format {depth}/{ctype}"
-bpp = 3 if ctype == 2 else 4
-raw, stride = zlib.decompress(idat), w * bpp
-rows, prev = [], bytearray(stride)
-for y in range(h):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(bytes(line)); prev = line
-counts = {}
-bright = 0
-for y in range(0, h, 2):
-    r = rows[y]
-    for x in range(0, w, 2):
-        px = r[x * bpp:x * bpp + 3]
-        counts[px] = counts.get(px, 0) + 1
-        bright += sum(px) > 600
-total = sum(counts.values())
-top = max(counts.values()) / total
-print(f"demo_ui: {w}x{h}, {len(counts)} colours, the commonest covers {top:.0%}, {bright} bright samples")
-if len(counts) < 200 or top > 0.8 or bright < 500:
-    sys.exit("demo_ui: the screenshot looks blank")
-PY
+python3 "$(dirname "$0")/screenshot_stats.py" "$shot" demo_ui 200 0.8 500 1280 720
 echo "demo_ui: ok"

@@ -19,45 +19,5 @@ fi
 shot="$work/mid_fight.png"
 [ -f "$shot" ] || { echo "windowed_level: no screenshot"; cat "$work/run.txt"; exit 1; }
 cp "$shot" "$bin/e2e-mid-fight.png"
-python3 - "$shot" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat, head = 8, b"", None
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR":
-        head = struct.unpack(">IIBBBBB", body)
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + n
-w, h, depth, ctype = head[0], head[1], head[2], head[3]
-assert depth == 8 and ctype in (2, 6), f"unexpected PNG format {depth}/{ctype}"
-bpp = 3 if ctype == 2 else 4
-raw, stride = zlib.decompress(idat), w * bpp
-rows, prev = [], bytearray(stride)
-for y in range(h):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(bytes(line)); prev = line
-counts = {}
-for y in range(0, h, 2):
-    r = rows[y]
-    for x in range(0, w, 2):
-        px = r[x * bpp:x * bpp + 3]
-        counts[px] = counts.get(px, 0) + 1
-top = max(counts.values()) / sum(counts.values())
-print(f"windowed_level: {w}x{h}, {len(counts)} colours, the commonest covers {top:.0%}")
-if len(counts) < 100 or top > 0.7:
-    sys.exit("windowed_level: the screenshot does not look like a fight")
-PY
+python3 "$(dirname "$0")/screenshot_stats.py" "$shot" windowed_level 100 0.7
 grep -q "Starting main timer" "$work/run.txt" || { echo "windowed_level: the run never started"; exit 1; }
