@@ -1,15 +1,16 @@
 #pragma once
 // The built-in player of --autoplay: at most once a beat it presses a key
 // through the input layer (the level manager's bindings) as a person would: a
-// strike on every tick of the sync phase; then a strike once a lane head in reach
-// is at most a few beats from its blow (charged first against a shield or a tough
-// one close behind), and on other ticks a charge kept in hand or now and then a boost.
-// Its presses are spaced most of a beat apart, so the strict judge of Hard passes them.
+// strike on every tick of the sync phase; then whatever its look-ahead over the
+// next beats finds best (strike a lane, charge against a shield, or wait), and
+// on idle ticks a charge kept in hand or now and then a boost. On Hard every
+// press is made on a tick, so the strict judge passes them.
 // It survives scene loads so a restarted run is played too.
 
 #include <cstdint>
 
 #include "platform/game_object.h"
+#include "play/auto_plan.h"
 #include "platform/random.h"
 
 namespace bb {
@@ -24,8 +25,8 @@ class AutoPlayer : public platform::Behaviour {
   void Update() override;
 
  private:
-  void OnTick();
-  bool StrikeInReach();
+  PlanState Observe() const;
+  void OnIdleTick(const PlanState& state);
   void Press(const std::string& key);
 
   platform::Random random_;

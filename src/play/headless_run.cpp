@@ -8,6 +8,7 @@
 #include <thread>
 
 
+#include "audio/builtin_audio.h"
 #include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
 #include "platform/engine.h"
@@ -19,7 +20,6 @@
 #include "play/custom_song.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
-#include "play/practice_levels.h"
 
 namespace bb {
 namespace {
@@ -69,23 +69,18 @@ void HeadlessRun::Percentiles(std::vector<double> samples, double* median, doubl
   *p99 = at(0.99);
 }
 
-namespace {
-
-// The arena the game's own list gives the numbered level (from 1); empty when there is none.
-std::string ArenaOf(int level) {
-  const auto list = BuiltinLevelList::Load();
-  if (!list || level < 1 || static_cast<std::size_t>(level) > list->levels.size()) return {};
-  return list->levels[static_cast<std::size_t>(level - 1)].arenaName;
-}
-
-}  // namespace
-
 double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art) {
-  // A player's own song fights the enemies of the middle level, chosen by its loudness.
-  const auto practice = PracticeLevels::Get(request.songPath.empty() ? request.level : 3);
-  if (!practice) {
-    platform::Log::Error("There is no level " + std::to_string(request.level));
-    return 0;
+  const auto list = BuiltinLevelList::Load();
+  if (!list) return 0;
+  const bool custom = !request.songPath.empty();
+  // A player's own song fights the custom track's enemies, chosen by its loudness.
+  const BuiltinLevel* entry = custom ? &list->customTrack : nullptr;
+  if (!custom) {
+    if (request.level < 1 || static_cast<std::size_t>(request.level) > list->levels.size()) {
+      platform::Log::Error("There is no level " + std::to_string(request.level));
+      return 0;
+    }
+    entry = &list->levels[static_cast<std::size_t>(request.level - 1)];
   }
   const auto config = MainActionConfig::Load();
   if (!config) return 0;
@@ -94,10 +89,14 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   level->difficulty = request.difficulty;
-  level->enemySet = practice->enemies;
-  if (art) level->arenaName = ArenaOf(request.songPath.empty() ? request.level : 3);
+  const bool hard = request.difficulty == Difficulty::Hard || request.difficulty == Difficulty::Terror;
+  level->enemySetPath = entry->enemySetFile;
+  level->enemySetPathHard = entry->enemySetFileHard;
+  level->enemySet = LevelEnemySet::Load(hard ? entry->enemySetFileHard : entry->enemySetFile);
+  if (!level->enemySet) return 0;
+  if (art) level->arenaName = entry->arenaName;
   double seconds = 0;
-  if (!request.songPath.empty()) {
+  if (custom) {
     int shown = -1;
     const bool ready = CustomSong::Prepare(engine, request.songPath, [&shown](float done) {
       const int percent = static_cast<int>(done * 100);
@@ -109,12 +108,16 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
     level->levelName = "custom";
     seconds = level->currentTrack.clip->length();
   } else {
-    auto clip = PracticeLevels::RenderSong(*practice);
+    level->chunkSetPath = entry->chunkSetFile;
+    level->chunkSet = LevelChunkSet::Load(entry->chunkSetFile);
+    if (!level->chunkSet) return 0;
+    auto clip = BuiltinAudio::LoadSongClip(entry->song);
     if (!clip) return 0;
-    level->levelName = practice->name;
-    level->nextLevelKey = "level" + std::to_string(request.level + 1);
-    level->chunkSet = practice->chunks;
-    level->SetSong(clip, practice->bpm);
+    level->levelName = entry->leaderboardName;
+    level->description = entry->description;
+    level->nextLevelKey = entry->nextLevelKey;
+    level->expReward = entry->expReward;
+    level->SetSong(clip, entry->bpm);
     seconds = clip->length();
   }
   if (request.autoplay) {

@@ -9,7 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
-#include "play/practice_levels.h"
+#include "meta/builtin_levels.h"
 
 namespace bb {
 namespace {
@@ -29,9 +29,6 @@ T* Put(Engine& engine, const std::string& name, Rect r, A&&... args) {
   return graphic;
 }
 
-constexpr const char* kLevelNames[PracticeLevels::kCount] = {"1  Lantern Steps", "2  Copper Rain", "3  Neon Alley",
-                                                             "4  Iron Tide", "5  Skyline Rush"};
-
 void Build(Engine& engine) {
   choice.reset();
   engine.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
@@ -42,8 +39,11 @@ void Build(Engine& engine) {
   difficulty->AddOptions({"Relax", "Normal", "Hard", "Terror"});
   difficulty->SetValueSilently(1);
   difficulty->color = {0.25f, 0.3f, 0.45f, 1};
-  for (int i = 0; i < PracticeLevels::kCount; ++i) {
-    auto* button = Put<platform::Button>(engine, "level" + std::to_string(i + 1), {660, 350 + i * 84.0f, 600, 68}, kLevelNames[i]);
+  const auto list = BuiltinLevelList::Load();
+  const int count = list ? static_cast<int>(list->levels.size()) : 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string text = std::to_string(i + 1) + "  " + list->levels[static_cast<std::size_t>(i)].name;
+    auto* button = Put<platform::Button>(engine, "level" + std::to_string(i + 1), {660, 350 + i * 84.0f, 600, 68}, text);
     button->color = {0.3f, 0.22f, 0.5f, 1};
     button->onClick.Add([&engine, difficulty, i] {
       choice = StartChoice{i + 1, {}, static_cast<Difficulty>(difficulty->value())};

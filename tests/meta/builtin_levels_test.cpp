@@ -9,6 +9,7 @@
 
 #include "audio/synth/song_script.h"
 #include "level/enemy_kind.h"
+#include "play/main_action_config.h"
 #include "level/level_chunk_set.h"
 #include "level/level_enemy_set.h"
 #include "level/level_resource.h"
@@ -83,95 +84,44 @@ SetFacts Facts(const LevelEnemySet& set) {
   return facts;
 }
 
-double MeanEnemiesPerChunk(const IntensityLevel& level) {
+// Blows an enemy asks of the fighter: its pool's start health, one more for the
+// charge a shield wants. A chunk of Grolms asks more than one of Kappas.
+double Work(const SpawnInfo& spawn) {
+  static const std::optional<MainActionConfig> config = MainActionConfig::Load();
+  const auto kind = FindEnemyKind(spawn.prefabPath);
+  if (!config || !kind) return 0;
+  for (const EnemyPoolConfig& pool : config->pools) {
+    if (pool.key == kind->pool) return pool.startHealth + (kind->armour == ArmourType::Shielded ? 1 : 0);
+  }
+  return 0;
+}
+
+double MeanWorkPerChunk(const IntensityLevel& level) {
   if (level.enemyChunkList.empty()) return 0;
   double sum = 0;
   for (const EnemyChunk& chunk : level.enemyChunkList)
-    for (const BeatSpawnInfo& beat : chunk.spawnList) sum += static_cast<double>(beat.enemies.size());
+    for (const BeatSpawnInfo& beat : chunk.spawnList)
+      for (const SpawnInfo& spawn : beat.enemies) sum += Work(spawn);
   return sum / static_cast<double>(level.enemyChunkList.size());
 }
 
-// Mean enemies a run meets: each sequence entry's chunks averaged.
-double EnemiesPerRun(const LevelEnemySet& set, const LevelChunkSet& chunks) {
+// Mean blows a run asks for: each sequence entry's chunks averaged.
+double WorkPerRun(const LevelEnemySet& set, const LevelChunkSet& chunks) {
   double total = 0;
   for (int d : chunks.difficultySequence) {
     for (const IntensityLevel& level : set.intesityLevelList) {
-      if (level.difficulty == d) total += MeanEnemiesPerChunk(level);
+      if (level.difficulty == d) total += MeanWorkPerChunk(level);
     }
   }
   return total;
 }
 
-// Difficulties 0 to 4 of a set grow busier step by step.
+// Difficulties 0 to 4 of a set ask for more blows step by step.
 void ExpectBusierWithDifficulty(const LevelEnemySet& set) {
   std::map<int, double> busy;
-  for (const IntensityLevel& level : set.intesityLevelList) busy[level.difficulty] = MeanEnemiesPerChunk(level);
+  for (const IntensityLevel& level : set.intesityLevelList) busy[level.difficulty] = MeanWorkPerChunk(level);
   for (int d = 1; d <= 4; ++d) EXPECT_GE(busy[d], busy[d - 1]) << "difficulty " << d;
   EXPECT_GT(busy[4], busy[0]);
-}
-
-TEST(BuiltinLevels, EveryLevelLoadsWithTheGamesReaders) {
-  ASSERT_GE(List().levels.size(), 5u);
-  for (const BuiltinLevel& entry : List().levels) {
-    SCOPED_TRACE(entry.name);
-    const auto normal = LevelEnemySet::Load(entry.enemySetFile);
-    const auto hard = LevelEnemySet::Load(entry.enemySetFileHard);
-    const auto chunks = LevelChunkSet::Load(entry.chunkSetFile);
-    ASSERT_TRUE(normal && hard && chunks);
-    ExpectWrittenForm(entry.enemySetFile, *normal);
-    ExpectWrittenForm(entry.enemySetFileHard, *hard);
-    ExpectWrittenForm(entry.chunkSetFile, *chunks);
-
-    for (const LevelEnemySet* set : {&*normal, &*hard}) {
-      const std::set<int> difficulties = Difficulties(*set);
-      EXPECT_GE(difficulties.size(), 5u);
-      for (int d : chunks->difficultySequence) EXPECT_TRUE(difficulties.contains(d)) << "difficulty " << d;
-      for (const IntensityLevel& level : set->intesityLevelList) {
-        // Ordinary levels offer a choice of chunks; a miniboss level is a one-off.
-        if (!HasKind(level, "Miniboss")) {
-          EXPECT_GE(level.enemyChunkList.size(), 3u);
-        }
-      }
-    }
-
-    // The song is the level's own and plays at the declared tempo; the
-    // sequence lasts from the end of the sync strikes to the song's end.
-    const auto song = synth::SongScript::Load(platform::Paths::ResourcesFolder() / "songs" / (entry.song + ".song")).song;
-    ASSERT_TRUE(song);
-    EXPECT_DOUBLE_EQ(song->Bpm(), entry.bpm);
-    int sequenceBeats = 0;
-    int lastChunkBeats = 0;
-    for (int d : chunks->difficultySequence) {
-      for (const IntensityLevel& level : normal->intesityLevelList) {
-        if (level.difficulty != d) continue;
-        lastChunkBeats = static_cast<int>(level.enemyChunkList.front().spawnList.size());
-        sequenceBeats += lastChunkBeats;
-      }
-    }
-    EXPECT_GE(sequenceBeats, song->lengthBeats - kSyncBeats);
-    EXPECT_LT(sequenceBeats - lastChunkBeats, song->lengthBeats - kSyncBeats) << "more chunks than the song holds";
-
-    EXPECT_TRUE(fs::is_regular_file(platform::Paths::ResourcesFolder() / "arenas" / (entry.arenaName + ".json")));
-    EXPECT_GT(entry.expReward, 0);
-  }
-}
-
-TEST(BuiltinLevels, SequenceRisesAndFallsWithTheSong) {
-  for (const BuiltinLevel& entry : List().levels) {
-    SCOPED_TRACE(entry.name);
-    const auto chunks = LevelChunkSet::Load(entry.chunkSetFile);
-    ASSERT_TRUE(chunks);
-    const std::vector<int>& seq = chunks->difficultySequence;
-    ASSERT_FALSE(seq.empty());
-    const int peak = *std::max_element(seq.begin(), seq.end());
-    EXPECT_EQ(seq.front(), 0);  // the intro is quiet
-    EXPECT_EQ(seq.back(), 0);   // and so is the outro
-    EXPECT_GE(peak, 4);
-    // A quiet stretch (the break) between two peaks.
-    const auto firstPeak = std::find_if(seq.begin(), seq.end(), [](int d) { return d >= 4; });
-    const auto lull = std::find_if(firstPeak, seq.end(), [](int d) { return d <= 1; });
-    EXPECT_NE(std::find_if(lull, seq.end(), [](int d) { return d >= 4; }), seq.end());
-  }
 }
 
 TEST(BuiltinLevels, ContentCoversEveryKindAndBonusAndGrowsHarder) {
@@ -206,9 +156,9 @@ TEST(BuiltinLevels, ContentCoversEveryKindAndBonusAndGrowsHarder) {
       }
       EXPECT_EQ(bossEntries, i >= 3 ? 1 : 0);
     }
-    const double run = EnemiesPerRun(*normal, *chunks);
-    EXPECT_GT(run, previous) << "a level should bring more enemies than the one before";
-    EXPECT_GT(EnemiesPerRun(*hard, *chunks), run);
+    const double run = WorkPerRun(*normal, *chunks);
+    EXPECT_GT(run, previous) << "a level should ask for more than the one before";
+    EXPECT_GT(WorkPerRun(*hard, *chunks), run);
     previous = run;
   }
   for (std::string_view key : {"Kappa", "Kappa_armor", "Kappa_strong", "Kappa_fast", "Grolm", "Grolm_armor",

@@ -23,7 +23,6 @@
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
 #include "play/play_world.h"
-#include "play/practice_levels.h"
 #include "support/temp_folder.h"
 
 namespace bb {
@@ -78,12 +77,11 @@ class MainActionRun : public ::testing::Test {
     platform::Prefs::Open(folder / "prefs.db");
     level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
     engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
-    const auto practice = PracticeLevels::Get(1);
-    ASSERT_TRUE(practice);
     level->difficulty = Difficulty::Normal;
-    level->levelName = practice->name;
-    level->enemySet = practice->enemies;
-    level->chunkSet = practice->chunks;
+    level->levelName = "lantern_steps";
+    level->enemySet = LevelEnemySet::Load("level1_enemy_set.xml");
+    level->chunkSet = LevelChunkSet::Load("level1_chunk_set.xml");
+    ASSERT_TRUE(level->enemySet && level->chunkSet);
     level->SetSong(test::ClickTrack("clicks", 40, 120), 120);
     config = *MainActionConfig::Load();
     MainActionScene::Register(engine, config);

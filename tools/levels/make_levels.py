@@ -43,6 +43,74 @@ PATHS = {
 BONUS_AMOUNT = {"ReachZone": 2, "Health": 2, "Force": 1,
                 "WeaponSword": 4, "WeaponDisc": 4, "WeaponScythe": 3}
 
+# The fight's geometry (data/scenes/MainActionScene.json): enemies start half
+# the field from the fighter, walk speed x 0.6 units a beat whatever the tempo,
+# can be struck inside the base reach and strike at 25 units.
+FIELD_HALF = 640
+REACH = 150
+ATTACK_DISTANCE = 25
+SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90}
+# Actions an enemy costs the fighter (one action a beat): (charges, strikes).
+# A shield wants a charge before the strike; a Grolm's two health go to a
+# charged strike; armour takes plain strikes only; the miniboss keeps coming
+# back after each blow, so its blows spread over a long window.
+COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
+        "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 1),
+        "Miniboss": (2, 6)}
+MINIBOSS_WINDOW = 16  # beats over which the miniboss's blows can be made
+# Share of the beats a player is assumed to spend on a fight: the rest is
+# slack for a late press, a boost or a charge kept in hand.
+CAPACITY = {False: 0.7, True: 0.85}
+RUNS_CHECKED = 300
+
+
+def base_kind(kind):
+    return kind.split("_")[0] if kind not in SPEED else kind
+
+
+def walk_per_beat(kind):
+    base = "Kappa_fast" if kind == "Kappa_fast" else base_kind(kind)
+    return SPEED[base] * 0.6
+
+
+def tasks_of(kind, beat):
+    """[(release, deadline)] for each action the enemy costs, in beats."""
+    walk = walk_per_beat(kind)
+    deadline = beat + (FIELD_HALF - ATTACK_DISTANCE) / walk
+    in_reach = deadline - (REACH - ATTACK_DISTANCE) / walk
+    charges, strikes = COST[kind]
+    if kind == "Miniboss":
+        return [(beat, in_reach + MINIBOSS_WINDOW)] * charges + [(in_reach, in_reach + MINIBOSS_WINDOW)] * strikes
+    # Strikes after the first come once a knock-back has thrown it out again.
+    tasks = [(beat, deadline)] * charges
+    for i in range(strikes):
+        tasks.append((in_reach + i * 1.5, deadline + i * 1.5))
+    return tasks
+
+
+def overload(spawns, capacity):
+    """Earliest-deadline-first over one action a beat, the player acting on
+    `capacity` of the beats: the deadline missed first, or None.
+    `spawns` is [(beat, kind)]."""
+    tasks = sorted(t for beat, kind in spawns for t in tasks_of(kind, beat))
+    if not tasks:
+        return None
+    import heapq
+    pending, i, slot, credit = [], 0, 0, 0.0
+    end = max(d for _, d in tasks) + 1
+    while slot < end:
+        while i < len(tasks) and tasks[i][0] < slot + 1:
+            heapq.heappush(pending, tasks[i][1])
+            i += 1
+        while pending and pending[0] <= slot:
+            return pending[0]
+        credit += capacity
+        if credit >= 1 and pending:
+            credit -= 1
+            heapq.heappop(pending)
+        slot += 1
+    return None
+
 # Per level: the song, which kinds join at which difficulty, the bonuses, how
 # dense the beats are, and whether a miniboss opens the final section.
 LEVELS = [
@@ -140,26 +208,39 @@ def spawn(kind, is_left, bonus="None"):
                 bonus=bonus, amount=BONUS_AMOUNT.get(bonus, 0))
 
 
+def chunk_work(difficulty, level_index, hard):
+    """Blows (see work()) an eight-beat chunk asks for. The fighter has one
+    action a beat; the busiest Normal chunk asks for about 70 % of them, Hard
+    for about 85 % and judges the timing more strictly."""
+    return round(2 + 0.75 * difficulty + 0.15 * level_index + (1.2 if hard else 0))
+
+
 def make_chunk(rng, level, difficulty, hard, level_index, bonus):
-    """Eight beats; denser and with tougher kinds as difficulty grows."""
-    density = 0.25 + 0.125 * difficulty + level["density"] + (0.125 if hard else 0)
+    """Eight beats; busier and with tougher kinds as difficulty grows."""
+    left = chunk_work(difficulty, level_index, hard)
+    # Two at once come from opposite sides, so a pair is read at a glance.
     pair_chance = max(0.0, 0.1 * (difficulty - 1) + 0.05 * level_index + (0.1 if hard else 0))
     kinds = allowed_kinds(level, difficulty + (1 if hard else 0))
     walkers = [k for k in kinds if k != "Kappa_fast"]
-    # Fixed counts (not a coin per beat) so every chunk of a level is about as
-    # busy as its siblings and a higher level is always busier.
-    busy = min(CHUNK_BEATS - 1, round(density * CHUNK_BEATS))
-    pairs = round(pair_chance * busy)
+    chosen = []
+    while left > 0:
+        fitting = [k for k in walkers if work(k) <= left] or ["Kappa"]
+        kind = rng.choice(fitting)
+        chosen.append(kind)
+        left -= work(kind)
+    total = len(chosen)
+    pairs = min(total // 2, round(pair_chance * total / 2))
+    busy = total - pairs
     spawn_beats = sorted(rng.sample(range(CHUNK_BEATS), busy))
-    pair_beats = set(rng.sample(spawn_beats, min(pairs, busy)))
+    pair_beats = set(rng.sample(spawn_beats, pairs))
     beats = [[] for _ in range(CHUNK_BEATS)]
     is_left = rng.random() < 0.5
+    order = iter(chosen)
     for b in spawn_beats:
         is_left = not is_left if rng.random() < 0.6 else is_left
-        beats[b].append(spawn(rng.choice(walkers), is_left))
+        beats[b].append(spawn(next(order), is_left))
         if b in pair_beats:
-            other = not is_left if rng.random() < 0.7 else is_left
-            beats[b].append(spawn(rng.choice(walkers), other))
+            beats[b].append(spawn(next(order), not is_left))
     if "Kappa_fast" in kinds and rng.random() < 0.6:
         place_charger(rng, beats)
     if bonus:
@@ -194,7 +275,28 @@ def miniboss_chunk(level):
     return beats
 
 
-def enemy_set(level, level_index, hard, seed):
+def work(kind):
+    """Blows an enemy takes: its health, and one more for a shield's charge."""
+    health = 6 if kind == "Miniboss" else 2 if kind.startswith("Grolm") else 1
+    return health + (1 if kind.endswith("_armor") else 0)
+
+
+def work_per_chunk(lv):
+    return sum(work(kind_of(s)) for c in lv["chunks"] for beat in c for s in beat) / len(lv["chunks"])
+
+
+def enemy_set(level, level_index, hard, seed, sequence):
+    """The first of the seeds from `seed` on whose thinned set still grows
+    busier with every difficulty."""
+    for attempt in range(200):
+        levels = make_enemy_set(level, level_index, hard, seed + 7919 * attempt, sequence)
+        works = [work_per_chunk(lv) for lv in levels if lv["difficulty"] < LEVEL_COUNT]
+        if all(b >= a for a, b in zip(works, works[1:])) and works[-1] > works[0]:
+            return levels
+    sys.exit(f"no seed from {seed} gives a set that grows busier")
+
+
+def make_enemy_set(level, level_index, hard, seed, sequence):
     rng = random.Random(seed)
     bonuses = list(level["bonuses"])
     next_bonus = 0
@@ -213,7 +315,42 @@ def enemy_set(level, level_index, hard, seed):
     if level["miniboss"]:
         # An empty loudness window: only the chunk sequence reaches this level.
         levels.append(dict(difficulty=MINIBOSS_DIFFICULTY, minMag=1, maxMag=0, chunks=[miniboss_chunk(level)]))
+    thin_out(levels, sequence, CAPACITY[hard], seed)
     return levels
+
+
+def kind_of(spawn_info):
+    return spawn_info["path"].rsplit("/", 1)[-1]
+
+
+def thin_out(levels, sequence, capacity, seed):
+    """Plays many runs of the sequence with chunks drawn at random, as the
+    game draws them, and takes out the enemy behind the first deadline a run
+    cannot meet, until every run can be played clean by a player acting on
+    `capacity` of the beats. Bonus carriers and the miniboss stay."""
+    by_difficulty = {lv["difficulty"]: lv["chunks"] for lv in levels}
+    for run in range(RUNS_CHECKED):
+        while True:
+            rng = random.Random(seed * 1000 + run)
+            spawns = []  # (beat, kind, the chunk's beat list, the spawn)
+            for k, d in enumerate(sequence):
+                chunks = by_difficulty.get(d)
+                if not chunks:
+                    continue
+                chunk = rng.choice(chunks)
+                for b, beat in enumerate(chunk):
+                    for info in beat:
+                        spawns.append((k * CHUNK_BEATS + b, kind_of(info), beat, info))
+            missed = overload([(b, kind) for b, kind, _, _ in spawns], capacity)
+            if missed is None:
+                break
+            # The latest spawn due by then that may go: it is the one that overfilled the beats.
+            due = [i for i, x in enumerate(spawns) if min(dl for _, dl in tasks_of(x[1], x[0])) <= missed + 0.001
+                   and x[3]["bonus"] == "None" and x[1] != "Miniboss"]
+            if not due:
+                sys.exit(f"cannot thin out a run of seed {seed}: beat {missed}")
+            _, _, beat, info = spawns[max(due, key=lambda i: (spawns[i][0], i))]
+            beat.remove(info)
 
 
 def number(value):
@@ -288,11 +425,14 @@ def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for i, level in enumerate(LEVELS):
         n = i + 1
-        write(f"level{n}_enemy_set.xml", enemy_set_xml(enemy_set(level, i, False, 1000 + n)))
-        write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(enemy_set(level, i, True, 2000 + n)))
-        write(f"level{n}_chunk_set.xml", chunk_set_xml(chunk_sequence(level["song"], level["miniboss"])))
-    write("custom_enemy_set.xml", enemy_set_xml(enemy_set(CUSTOM, 2, False, 3000)))
-    write("custom_enemy_set_hard.xml", enemy_set_xml(enemy_set(CUSTOM, 2, True, 4000)))
+        sequence = chunk_sequence(level["song"], level["miniboss"])
+        write(f"level{n}_enemy_set.xml", enemy_set_xml(enemy_set(level, i, False, 1000 + n, sequence)))
+        write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(enemy_set(level, i, True, 2000 + n, sequence)))
+        write(f"level{n}_chunk_set.xml", chunk_set_xml(sequence))
+    # A player's own song: the chunks follow its loudness, so check a walk up and down the levels.
+    walk = [0, 1, 2, 3, 4, 4, 3, 2, 3, 4, 4, 4, 3, 1, 0] * 4
+    write("custom_enemy_set.xml", enemy_set_xml(enemy_set(CUSTOM, 2, False, 3000, walk)))
+    write("custom_enemy_set_hard.xml", enemy_set_xml(enemy_set(CUSTOM, 2, True, 4000, walk)))
     if STALE:
         sys.exit("out of date: " + ", ".join(STALE))
 

@@ -1,0 +1,221 @@
+#include "play/auto_plan.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace bb {
+namespace {
+
+constexpr float kBounceBack = 150;   // an enemy that struck, or survived a blow, is thrown this far back
+constexpr float kFollowGap = 8;      // the nearest a follower comes to the one ahead
+constexpr float kReachMargin = 0.02f;  // beats after entering reach before a strike lands
+constexpr float kSafeUnits = 20, kSafeBeats = 0.25f;  // how near its blow a head may come before it is struck
+constexpr float kPressFrames = 2;  // frames from a press to its blow
+constexpr float kLastInBeat = 0.1f;  // beats before the tick by which a beat's strike is made
+constexpr double kHitCost = 100, kMissCost = 8, kKillValue = 3;
+
+struct Sim {
+  PlanState state;
+  double hits = 0, misses = 0, removed = 0;
+
+  void Walk(float beats) {
+    for (auto& lane : state.lanes) {
+      for (std::size_t i = 0; i < lane.size(); ++i) {
+        PlanEnemy& e = lane[i];
+        e.distance -= e.walk * beats;
+        if (i > 0) e.distance = std::max(e.distance, lane[i - 1].distance + kFollowGap);
+      }
+      // A head at its blow strikes: a charger for two and gone, anyone else bounces back.
+      while (!lane.empty() && lane.front().distance <= state.attackDistance) {
+        PlanEnemy& head = lane.front();
+        if (head.pickup) {
+          lane.erase(lane.begin());
+          continue;
+        }
+        hits += head.charger ? 2 : 1;
+        if (head.charger) {
+          lane.erase(lane.begin());
+        } else {
+          head.distance = state.attackDistance + kBounceBack;
+          break;
+        }
+      }
+    }
+  }
+
+  bool InReach(int side) const {
+    const auto& lane = state.lanes[static_cast<std::size_t>(side)];
+    return !lane.empty() && lane.front().distance <= state.reach[static_cast<std::size_t>(side)];
+  }
+
+  // Beats until the side's head is in reach (0 if it is), or a large number.
+  float UntilReach(int side) const {
+    const auto& lane = state.lanes[static_cast<std::size_t>(side)];
+    if (lane.empty()) return std::numeric_limits<float>::max();
+    const float over = lane.front().distance - state.reach[static_cast<std::size_t>(side)];
+    if (over <= 0) return 0;
+    return lane.front().walk > 0 ? over / lane.front().walk : std::numeric_limits<float>::max();
+  }
+
+  // A landed blow dashes the fighter up to its enemy: nearer that lane, further from the other.
+  void Lunge(int side, float distance) {
+    const float slide = std::max(0.0f, distance + state.lungeOffset);
+    for (PlanEnemy& e : state.lanes[static_cast<std::size_t>(side)]) e.distance -= slide;
+    for (PlanEnemy& e : state.lanes[static_cast<std::size_t>(1 - side)]) e.distance += slide;
+  }
+
+  void Strike(int side) {
+    auto& lane = state.lanes[static_cast<std::size_t>(side)];
+    const int charge = state.charge;
+    state.charge = 0;
+    if (!InReach(side)) {
+      misses += 1;
+      // A blow into empty air makes the head in reach on the other side leap at the fighter.
+      if (InReach(1 - side)) hits += state.lanes[static_cast<std::size_t>(1 - side)].front().charger ? 2 : 1;
+      return;
+    }
+    Lunge(side, lane.front().distance);
+    if (charge == 0) {
+      PlanEnemy& head = lane.front();
+      if (head.shielded) return;
+      if (--head.health <= 0) {
+        lane.erase(lane.begin());
+        removed += 1;
+      } else {
+        head.distance += kBounceBack;
+      }
+      return;
+    }
+    int budget = charge + 1;
+    while (!lane.empty() && lane.front().distance <= state.reach[static_cast<std::size_t>(side)]) {
+      PlanEnemy& e = lane.front();
+      const int before = e.pickup ? 0 : e.health;
+      if (e.armoured) return;  // it soaks up the whole blow
+      e.health -= budget;
+      if (e.health > 0) {
+        e.distance += kBounceBack;
+        return;
+      }
+      lane.erase(lane.begin());
+      removed += std::max(1, before);
+      if (before >= budget) return;
+      budget -= before;
+    }
+  }
+
+  // The latest moment of a slot at which a press still counts for its beat.
+  float LastMoment(float length) const { return length - std::max(kLastInBeat, 3 * state.frameBeats); }
+
+  // Whether the side's head is in reach early enough in a slot of `length` to be struck.
+  bool Strikable(int side, float length) const { return EarliestStrike(side) <= LastMoment(length); }
+
+  float EarliestStrike(int side) const {
+    const float until = UntilReach(side);
+    return until > 0 ? until + kReachMargin : 0.0f;
+  }
+
+  // A strike at a lane that stays out of reach all beat is a miss: only worth looking at to
+  // throw away a charge before armour (which soaks a charged blow) comes into reach.
+  bool Worth(PlanAction action, float length) const {
+    if (action != PlanAction::StrikeLeft && action != PlanAction::StrikeRight) return true;
+    const int side = action == PlanAction::StrikeLeft ? 0 : 1;
+    if (Strikable(side, length)) return true;
+    if (state.charge == 0) return false;
+    for (const auto& lane : state.lanes) {
+      for (const PlanEnemy& e : lane) {
+        if (e.armoured) return true;
+      }
+    }
+    return false;
+  }
+
+  // A strike lands as late in the beat as is safe, so the dash up to the enemy is short and
+  // whoever follows it has walked into reach too; never before the head is in reach.
+  float StrikeDelay(int side, float length) const {
+    const auto& lane = state.lanes[static_cast<std::size_t>(side)];
+    if (lane.empty() || lane.front().walk <= 0) return 0;
+    const PlanEnemy& head = lane.front();
+    const float safe = state.attackDistance + std::max(kSafeUnits, kSafeBeats * head.walk);
+    const float latest =
+        std::min((head.distance - safe) / head.walk, LastMoment(length));
+    const float delay = std::max(EarliestStrike(side), latest);
+    // Within a frame of now is now.
+    return delay < state.frameBeats ? 0.0f : delay;
+  }
+
+  // One beat's slot of `length` beats with `action` in it; the delay it was made at.
+  float Play(PlanAction action, float length) {
+    float delay = 0;
+    if (!state.ticksOnly && (action == PlanAction::StrikeLeft || action == PlanAction::StrikeRight)) {
+      delay = StrikeDelay(action == PlanAction::StrikeLeft ? 0 : 1, length);
+    }
+    // A press is read on a later frame, and the blow lands then.
+    const float late = action == PlanAction::Wait ? 0.0f : std::min(length - delay, kPressFrames * state.frameBeats);
+    Walk(delay + late);
+    switch (action) {
+      case PlanAction::StrikeLeft: Strike(0); break;
+      case PlanAction::StrikeRight: Strike(1); break;
+      case PlanAction::Charge: state.charge = std::min(5, state.charge + 1); break;
+      case PlanAction::Wait: break;
+    }
+    Walk(length - delay - late);
+    return delay;
+  }
+
+  // What is still standing weighs by how near it is.
+  double Cost() const {
+    double threat = 0;
+    for (const auto& lane : state.lanes) {
+      for (const PlanEnemy& e : lane) {
+        if (e.pickup) continue;
+        const double near = std::clamp(1.0 - (e.distance - state.attackDistance) / 400.0, 0.0, 1.0);
+        threat += near * e.health * (e.shielded && state.charge == 0 ? 1.5 : 1.0);
+      }
+    }
+    return hits * kHitCost + misses * kMissCost - removed * kKillValue + threat;
+  }
+};
+
+// On equal costs the earlier wins: a blow before waiting, waiting before a charge that may not be needed.
+constexpr PlanAction kActions[] = {PlanAction::StrikeLeft, PlanAction::StrikeRight, PlanAction::Wait,
+                                   PlanAction::Charge};
+
+float SlotLength(const PlanState& state, int slot) { return slot == 0 ? state.restOfBeat : 1.0f; }
+
+double Search(const Sim& sim, int slot) {
+  if (slot == AutoPlan::kHorizon) return sim.Cost();
+  double best = std::numeric_limits<double>::max();
+  for (const PlanAction action : kActions) {
+    if (!sim.Worth(action, SlotLength(sim.state, slot))) continue;
+    Sim next = sim;
+    next.Play(action, SlotLength(sim.state, slot));
+    best = std::min(best, Search(next, slot + 1));
+  }
+  return best;
+}
+
+}  // namespace
+
+double AutoPlan::Cost(const PlanState& state, const std::vector<PlanAction>& actions) {
+  Sim sim{state};
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    sim.Play(actions[i], SlotLength(state, static_cast<int>(i)));
+  }
+  return sim.Cost();
+}
+
+PlanChoice AutoPlan::Choose(const PlanState& state) {
+  const Sim start{state};
+  PlanChoice best;
+  best.cost = std::numeric_limits<double>::max();
+  for (const PlanAction action : kActions) {
+    if (!start.Worth(action, state.restOfBeat)) continue;
+    Sim next = start;
+    const float delay = next.Play(action, state.restOfBeat);
+    const double cost = Search(next, 1);
+    if (cost < best.cost) best = {action, delay, cost};
+  }
+  return best;
+}
+
+}  // namespace bb

@@ -1,0 +1,52 @@
+#pragma once
+// The built-in player's look-ahead: a small model of the two lanes (each
+// enemy's distance, walk per beat, health and armour) is played forward over
+// the next few beats for every sequence of one action a beat, and the first
+// action of the sequence that costs the fighter least (hits taken first, then
+// misses, then enemies left standing) is the one to make. Pure data: the
+// autoplay fills it from the scene, tests fill it by hand.
+
+#include <array>
+#include <vector>
+
+namespace bb {
+
+struct PlanEnemy {
+  float distance = 0;  // from the fighter, always positive
+  float walk = 0;      // units a beat towards the fighter
+  int health = 1;
+  bool shielded = false;  // only a charged strike gets through
+  bool armoured = false;  // a charged strike is absorbed
+  bool charger = false;   // strikes once for 2 and is gone
+  bool pickup = false;    // a bonus pickup: worth taking, never strikes
+};
+
+struct PlanState {
+  std::array<std::vector<PlanEnemy>, 2> lanes;  // 0 left, 1 right; from the head outwards
+  std::array<float, 2> reach{150, 150};
+  int charge = 0;
+  float attackDistance = 25;
+  float lungeOffset = -30;  // a landed blow dashes the fighter to the enemy's distance plus this
+  float restOfBeat = 1;  // beats until the next tick
+  float frameBeats = 0;  // one frame: a press is read on the next one, so a beat's last frames are too late
+  bool ticksOnly = false;  // every action on a tick (the strict judge wants them a beat apart)
+};
+
+enum class PlanAction { Wait, StrikeLeft, StrikeRight, Charge };
+
+struct PlanChoice {
+  PlanAction action = PlanAction::Wait;
+  float delay = 0;  // beats from now at which to make it (a strike waits for its enemy to be in reach)
+  double cost = 0;
+};
+
+class AutoPlan {
+ public:
+  static constexpr int kHorizon = 4;  // beats looked ahead, this one included
+
+  static PlanChoice Choose(const PlanState& state);
+  // The cost of making `actions` (one a beat, from this one) in `state`; exposed for tests.
+  static double Cost(const PlanState& state, const std::vector<PlanAction>& actions);
+};
+
+}  // namespace bb
