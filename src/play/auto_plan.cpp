@@ -7,7 +7,8 @@ namespace bb {
 namespace {
 
 constexpr float kBounceBack = 150;   // an enemy that struck, or survived a blow, is thrown this far back
-constexpr float kFollowGap = 8;      // the nearest a follower comes to the one ahead
+constexpr float kFollowGap = 8;
+constexpr float kBlowMargin = 6;     // the model lets a head strike this much early: timing here is never exact      // the nearest a follower comes to the one ahead
 constexpr float kReachMargin = 0.02f;  // beats after entering reach before a strike lands
 constexpr float kSafeUnits = 20, kSafeBeats = 0.25f;  // how near its blow a head may come before it is struck
 constexpr float kPressFrames = 2;  // frames from a press to its blow
@@ -26,7 +27,7 @@ struct Sim {
         if (i > 0) e.distance = std::max(e.distance, lane[i - 1].distance + kFollowGap);
       }
       // A head at its blow strikes: a charger for two and gone, anyone else bounces back.
-      while (!lane.empty() && lane.front().distance <= state.attackDistance) {
+      while (!lane.empty() && lane.front().distance <= state.attackDistance + kBlowMargin) {
         PlanEnemy& head = lane.front();
         if (head.pickup) {
           lane.erase(lane.begin());
@@ -66,6 +67,14 @@ struct Sim {
 
   void Strike(int side) {
     auto& lane = state.lanes[static_cast<std::size_t>(side)];
+    if (state.weapon == PlanWeapon::Disc) {
+      // Only a shielded head (an armoured miniboss) shrugs a disc off.
+      if (!lane.empty() && !lane.front().shielded) {
+        removed += lane.front().health;
+        lane.erase(lane.begin());
+      }
+      return;
+    }
     const int charge = state.charge;
     state.charge = 0;
     if (!InReach(side)) {
@@ -77,6 +86,11 @@ struct Sim {
     Lunge(side, lane.front().distance);
     if (charge == 0) {
       PlanEnemy& head = lane.front();
+      if (state.weapon == PlanWeapon::Scythe) {
+        removed += head.health;
+        lane.erase(lane.begin());
+        return;
+      }
       if (head.shielded) return;
       if (--head.health <= 0) {
         lane.erase(lane.begin());
@@ -120,6 +134,7 @@ struct Sim {
     if (action != PlanAction::StrikeLeft && action != PlanAction::StrikeRight) return true;
     const int side = action == PlanAction::StrikeLeft ? 0 : 1;
     if (Strikable(side, length)) return true;
+    if (state.weapon == PlanWeapon::Disc) return !state.lanes[static_cast<std::size_t>(side)].empty();
     if (state.charge == 0) return false;
     for (const auto& lane : state.lanes) {
       for (const PlanEnemy& e : lane) {
@@ -146,8 +161,10 @@ struct Sim {
   // One beat's slot of `length` beats with `action` in it; the delay it was made at.
   float Play(PlanAction action, float length) {
     float delay = 0;
+    // A blow at a head that stays out of reach (a disc, or a charge thrown away) is made at once.
     if (!state.ticksOnly && (action == PlanAction::StrikeLeft || action == PlanAction::StrikeRight)) {
-      delay = StrikeDelay(action == PlanAction::StrikeLeft ? 0 : 1, length);
+      const int side = action == PlanAction::StrikeLeft ? 0 : 1;
+      if (Strikable(side, length)) delay = StrikeDelay(side, length);
     }
     // A press is read on a later frame, and the blow lands then.
     const float late = action == PlanAction::Wait ? 0.0f : std::min(length - delay, kPressFrames * state.frameBeats);

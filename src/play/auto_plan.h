@@ -21,6 +21,10 @@ struct PlanEnemy {
   bool pickup = false;    // a bonus pickup: worth taking, never strikes
 };
 
+// What a plain strike does with the weapon in hand: a disc flies to the lane's head wherever it
+// stands (no dash, the charge is kept), the scythe fells any head in reach at one blow.
+enum class PlanWeapon { None, Disc, Scythe };
+
 struct PlanState {
   std::array<std::vector<PlanEnemy>, 2> lanes;  // 0 left, 1 right; from the head outwards
   std::array<float, 2> reach{150, 150};
@@ -29,7 +33,8 @@ struct PlanState {
   float lungeOffset = -30;  // a landed blow dashes the fighter to the enemy's distance plus this
   float restOfBeat = 1;  // beats until the next tick
   float frameBeats = 0;  // one frame: a press is read on the next one, so a beat's last frames are too late
-  bool ticksOnly = false;  // every action on a tick (the strict judge wants them a beat apart)
+  bool ticksOnly = false;
+  PlanWeapon weapon = PlanWeapon::None;  // every action on a tick (the strict judge wants them a beat apart)
 };
 
 enum class PlanAction { Wait, StrikeLeft, StrikeRight, Charge };

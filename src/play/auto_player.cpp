@@ -56,9 +56,12 @@ PlanState AutoPlayer::Observe() const {
   if (const PlayerCharacter* fighter = PlayerCharacter::Instance) {
     state.charge = fighter->charge;
     state.lungeOffset = fighter->lungeOffset;
+    if (fighter->weapon == WeaponType::WeaponDisc) state.weapon = PlanWeapon::Disc;
+    if (fighter->weapon == WeaponType::WeaponScythe) state.weapon = PlanWeapon::Scythe;
     // A dash under way ends within a few frames: the model starts where it ends.
     if (fighter->dashing) {
-      const float ahead = fighter->dashTarget.x - fighter->gameObject().transform().localPosition.x;
+      // Distances are measured from where the fighter stood when the frame began.
+      const float ahead = fighter->dashTarget.x - fighter->x;
       for (PlanEnemy& e : state.lanes[0]) e.distance += ahead;
       for (PlanEnemy& e : state.lanes[1]) e.distance -= ahead;
     }

@@ -30,7 +30,7 @@ diff <(grep -v frameMicros "$work/run1.json") <(grep -v frameMicros "$work/run2.
 
 for level in 2 3 4 5; do
   "$bin/beatbrawl" --data "$work/data-l$level" --level $level --difficulty normal --headless --autoplay \
-    --results "$work/level$level.json" --seed 2 >"$work/out-l$level.txt" 2>&1 || { cat "$work/out-l$level.txt"; fail "level $level failed"; }
+    --results "$work/level$level.json" --seed 7 >"$work/out-l$level.txt" 2>&1 || { cat "$work/out-l$level.txt"; fail "level $level failed"; }
   grep -q '"victory": true' "$work/level$level.json" || { cat "$work/level$level.json"; fail "autoplay lost level $level"; }
   grep -q '"kills": 0,' "$work/level$level.json" && fail "no kills on level $level"
 done

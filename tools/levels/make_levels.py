@@ -285,13 +285,22 @@ def work_per_chunk(lv):
     return sum(work(kind_of(s)) for c in lv["chunks"] for beat in c for s in beat) / len(lv["chunks"])
 
 
-def enemy_set(level, level_index, hard, seed, sequence):
+def work_per_run(levels, sequence):
+    by_difficulty = {lv["difficulty"]: lv for lv in levels}
+    return sum(work_per_chunk(by_difficulty[d]) for d in sequence if d in by_difficulty)
+
+
+def enemy_set(level, level_index, hard, seed, sequence, more_than=0.0):
     """The first of the seeds from `seed` on whose thinned set still grows
-    busier with every difficulty."""
+    busier with every difficulty and asks more of a run than `more_than`."""
     for attempt in range(200):
-        levels = make_enemy_set(level, level_index, hard, seed + 7919 * attempt, sequence)
+        try:
+            levels = make_enemy_set(level, level_index, hard, seed + 7919 * attempt, sequence)
+        except Unplayable:
+            continue
         works = [work_per_chunk(lv) for lv in levels if lv["difficulty"] < LEVEL_COUNT]
-        if all(b >= a for a, b in zip(works, works[1:])) and works[-1] > works[0]:
+        if (all(b >= a for a, b in zip(works, works[1:])) and works[-1] > works[0]
+                and work_per_run(levels, sequence) > more_than):
             return levels
     sys.exit(f"no seed from {seed} gives a set that grows busier")
 
@@ -323,6 +332,35 @@ def kind_of(spawn_info):
     return spawn_info["path"].rsplit("/", 1)[-1]
 
 
+def crowded(spawns):
+    """(earlier, later) indices into `spawns` of the first pair of one lane
+    whose deadlines come too close, or None. A dash towards one enemy brings
+    the next of its lane nearer, so only plain one-blow enemies may come close
+    together (one charged strike fells them all); anyone else wants a beat to
+    itself. `spawns` is [(beat, kind, is_left)]."""
+    def deadline(i):
+        return min(d for _, d in tasks_of(spawns[i][1], spawns[i][0]))
+    last = {}
+    for i in sorted(range(len(spawns)), key=deadline):
+        kind, is_left = spawns[i][1], spawns[i][2]
+        if is_left in last:
+            j = last[is_left]
+            other = spawns[j][1]
+            plain = work(kind) == 1 and work(other) == 1 and "_strong" not in kind + other
+            if deadline(i) - deadline(j) < (0.5 if plain else 1.0):
+                return j, i
+        last[is_left] = i
+    return None
+
+
+class Unplayable(Exception):
+    """A set thinning out cannot make playable; the next seed is tried."""
+
+
+def removable(entry):
+    return entry[3]["bonus"] == "None" and entry[1] != "Miniboss"
+
+
 def thin_out(levels, sequence, capacity, seed):
     """Plays many runs of the sequence with chunks drawn at random, as the
     game draws them, and takes out the enemy behind the first deadline a run
@@ -330,6 +368,7 @@ def thin_out(levels, sequence, capacity, seed):
     `capacity` of the beats. Bonus carriers and the miniboss stay."""
     by_difficulty = {lv["difficulty"]: lv["chunks"] for lv in levels}
     for run in range(RUNS_CHECKED):
+        flips = 0
         while True:
             rng = random.Random(seed * 1000 + run)
             spawns = []  # (beat, kind, the chunk's beat list, the spawn)
@@ -343,12 +382,26 @@ def thin_out(levels, sequence, capacity, seed):
                         spawns.append((k * CHUNK_BEATS + b, kind_of(info), beat, info))
             missed = overload([(b, kind) for b, kind, _, _ in spawns], capacity)
             if missed is None:
-                break
-            # The latest spawn due by then that may go: it is the one that overfilled the beats.
+                pair = crowded([(b, kind, info["left"]) for b, kind, _, info in spawns])
+                if pair is None:
+                    break
+                # The later one goes; a bonus carrier or the miniboss stays and the earlier one goes.
+                # Two that must stay: the later one walks in from the other side.
+                movable = [i for i in reversed(pair) if removable(spawns[i])]
+                if movable:
+                    _, _, beat, info = spawns[movable[0]]
+                    beat.remove(info)
+                else:
+                    flips += 1
+                    if flips > 50:
+                        raise Unplayable(f"seed {seed}: bonus carriers crowd both lanes")
+                    info = spawns[pair[1]][3]
+                    info["left"] = not info["left"]
+                continue
             due = [i for i, x in enumerate(spawns) if min(dl for _, dl in tasks_of(x[1], x[0])) <= missed + 0.001
-                   and x[3]["bonus"] == "None" and x[1] != "Miniboss"]
+                   and removable(x)]
             if not due:
-                sys.exit(f"cannot thin out a run of seed {seed}: beat {missed}")
+                raise Unplayable(f"seed {seed}: nothing to take out before beat {missed}")
             _, _, beat, info = spawns[max(due, key=lambda i: (spawns[i][0], i))]
             beat.remove(info)
 
@@ -423,11 +476,16 @@ def main():
     """With --check nothing is written; the exit status says whether the
     committed files are what this script makes."""
     OUT.mkdir(parents=True, exist_ok=True)
+    previous = 0.0
     for i, level in enumerate(LEVELS):
         n = i + 1
         sequence = chunk_sequence(level["song"], level["miniboss"])
-        write(f"level{n}_enemy_set.xml", enemy_set_xml(enemy_set(level, i, False, 1000 + n, sequence)))
-        write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(enemy_set(level, i, True, 2000 + n, sequence)))
+        # Each level asks more of a run than the one before, and Hard more than Normal.
+        normal = enemy_set(level, i, False, 1000 + n, sequence, previous)
+        previous = work_per_run(normal, sequence)
+        hard = enemy_set(level, i, True, 2000 + n, sequence, previous)
+        write(f"level{n}_enemy_set.xml", enemy_set_xml(normal))
+        write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(hard))
         write(f"level{n}_chunk_set.xml", chunk_set_xml(sequence))
     # A player's own song: the chunks follow its loudness, so check a walk up and down the levels.
     walk = [0, 1, 2, 3, 4, 4, 3, 2, 3, 4, 4, 4, 3, 1, 0] * 4
