@@ -22,6 +22,16 @@ class BeatPulse : public platform::Behaviour {
   void Update() override;
 };
 
+// The zone's bonus beat labels, with a caption, only while a bonus reach lasts:
+// the zone writes the count, a lone "0" would only puzzle.
+class BonusBeatsDisplay : public platform::Behaviour {
+ public:
+  platform::GameObject* shown = nullptr;
+
+ protected:
+  void Update() override;
+};
+
 // M while paused or after the run: back to the menu, which quits while the game has none.
 class PlayKeys : public platform::Behaviour {
  protected:
