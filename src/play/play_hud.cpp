@@ -169,8 +169,8 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   GameObject* bonus = engine.CreateObject("bonus_beats", hud);
   parts.zone->bonusLabels = {Text(engine, "bonus_left", bonus, {560, 640, 200, 50}, "", 36),
                              Text(engine, "bonus_right", bonus, {1160, 640, 200, 50}, "", 36, platform::HAlign::Right)};
-  Text(engine, "bonus_caption_left", bonus, {560, 684, 300, 36}, "wide reach, beats", 26);
-  Text(engine, "bonus_caption_right", bonus, {1060, 684, 300, 36}, "wide reach, beats", 26, platform::HAlign::Right);
+  Text(engine, "bonus_caption_left", bonus, {560, 684, 300, 36}, "beats of wide reach", 26);
+  Text(engine, "bonus_caption_right", bonus, {1060, 684, 300, 36}, "beats of wide reach", 26, platform::HAlign::Right);
   engine.CreateObject("BonusBeatsDisplay", hud)->AddComponent<BonusBeatsDisplay>()->shown = Hidden(bonus);
   Label* tip = Text(engine, "fight_tip", hud, {0, 196, 1920, 60}, "", 40, platform::HAlign::Center);
   tip->color = {1, 0.92f, 0.55f, 1};
