@@ -3,7 +3,8 @@
 // bar, health bar and number, charge gauge, weapon panel with uses, song
 // progress, beat counter, sync indicator and meter, the zone's bonus beat
 // labels, the missed-beat popup, the damage flash, a beat pulse on the
-// decoration, and the pause menu. The controller, the fighter and the strike
+// decoration, and the pause menu; for a new player also the beat indicator,
+// the key hint and the fight tips. The controller, the fighter and the strike
 // zone fill them in (the fighter also reads Escape and Return).
 
 #include "platform/engine.h"

@@ -405,6 +405,21 @@ TEST_F(MainActionRun, AShieldComingWithTheChargeEmptyGetsItsTipOnce) {
   }
 }
 
+TEST_F(MainActionRun, TheBonusBeatsShowOnlyWhileABonusReachLasts) {
+  engine.StepFrames(2);
+  StrikeZone& zone = *parts().zone;
+  platform::GameObject* shown = HudPart("bonus_beats");
+  EXPECT_FALSE(shown->activeSelf());
+  zone.GrantBonusReach(40, 2);
+  engine.StepFrames(1);
+  EXPECT_TRUE(shown->activeSelf());
+  EXPECT_EQ(zone.bonusLabels[0]->text, "2");
+  zone.CountDownBonus();
+  zone.CountDownBonus();
+  engine.StepFrames(1);
+  EXPECT_FALSE(shown->activeSelf()) << "a count of " << zone.bonusLabels[0]->text;
+}
+
 TEST_F(MainActionRun, TheBeatIndicatorFillsItsRingOnTheBeatAndShrinksBetween) {
   ASSERT_TRUE(PassSyncPhase());
   const auto& ring = *HudPart("ring")->GetComponent<platform::Image>();
