@@ -4,11 +4,23 @@
 #include <cmath>
 
 #include "combat/fight_links.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/screen.h"
 
 namespace bb {
+namespace {
+
+bool ByX(const platform::GameObject* a, const platform::GameObject* b) {
+  return a->transform().localPosition.x < b->transform().localPosition.x;
+}
+
+}  // namespace
 
 void ArenaScenery::Start() {
+  if (const platform::Camera* camera = platform::Camera::Main(); !(viewReach > 0) && camera && camera->zoom > 0) {
+    viewReach = static_cast<float>(platform::Screen::designWidth) / (2 * camera->zoom) + kCameraTrail;
+  }
   for (SceneryLayer& layer : layers) BuildLayer(layer);
   currentLighting = lighting;
   platform::Engine& engine = gameObject().engine();
@@ -70,45 +82,66 @@ void ArenaScenery::BuildLayer(SceneryLayer& layer) {
   const float firstX = firstPiece->transform().localPosition.x;
   CreatePiece(layer, *DrawTemplate(layer, layer.lastTemplateName), firstX + Draw(layer.gap));
   CreatePiece(layer, *DrawTemplate(layer, layer.lastTemplateName), firstX - Draw(layer.gap));
+  for (int i = 1; i < PiecesPerSide(layer); ++i) {
+    Extend(layer, Side::Right);
+    Extend(layer, Side::Left);
+  }
+  layer.edgesPassed = 0;
+}
+
+int ArenaScenery::PiecesPerSide(const SceneryLayer& layer) const {
+  const float gap = layer.gap.min;
+  if (!(viewReach > 0) || !(gap > 0)) return 1;
+  // Just before a piece is recycled the fighter stands a segment past the
+  // middle piece, which may lie up to the first piece's spread the other way;
+  // a piece covers about a gap, half of it beyond its own x.
+  const float spread = std::max({0.0f, -layer.firstX.min, layer.firstX.max});
+  const float needed = (viewReach + layer.segmentLength + spread) / gap - 0.5f;
+  return std::clamp(static_cast<int>(std::ceil(needed)), 1, kMostPiecesPerSide);
 }
 
 void ArenaScenery::Recycle(SceneryLayer& layer, float playerX) {
   const float length = layer.segmentLength;
+  if (!(length > 0) || !std::isfinite(playerX)) return;
   const float away = std::fabs(playerX);
-  if (!(length > 0) || away <= kEdgeShare * length) return;
-  const float r = std::fmod(away, length);
-  const bool nearEnd = r > (1 - kEdgeShare) * length;
-  const bool nearStart = r < kEdgeShare * length;
-  if (!nearEnd && !nearStart) {
-    layer.crossing = SegmentCrossing::between;
-    return;
+  if (away > kEdgeShare * length) {
+    const float r = std::fmod(away, length);
+    const bool nearEnd = r > (1 - kEdgeShare) * length;
+    const bool nearStart = r < kEdgeShare * length;
+    const bool positive = playerX > 0;
+    if (!nearEnd && !nearStart) {
+      layer.crossing = SegmentCrossing::between;
+    } else if ((nearEnd && !positive) || (nearStart && positive)) {
+      layer.crossing = SegmentCrossing::rightEntered;  // past a right edge, or not yet out of it going left
+    } else {
+      layer.crossing = SegmentCrossing::leftEntered;
+    }
   }
-  const bool positive = playerX > 0;
-  // Past a segment's right edge: just into the next one going right, or not
-  // yet out of this one going left; and the other way round.
-  if ((nearEnd && !positive) || (nearStart && positive)) {
-    if (layer.crossing == SegmentCrossing::leftEntered) AddPiece(layer, Side::Right);
-    layer.crossing = SegmentCrossing::rightEntered;
-  } else {
-    if (layer.crossing == SegmentCrossing::rightEntered) AddPiece(layer, Side::Left);
-    layer.crossing = SegmentCrossing::leftEntered;
-  }
+  // A piece per edge crossed, counted rather than seen near the edge: a dash
+  // or a stalled frame can carry the fighter over an edge's whole margin.
+  const int edges = static_cast<int>(std::clamp(playerX / length, -1e6f, 1e6f));
+  for (; layer.edgesPassed < edges; ++layer.edgesPassed) AddPiece(layer, Side::Right);
+  for (; layer.edgesPassed > edges; --layer.edgesPassed) AddPiece(layer, Side::Left);
+}
+
+bool ArenaScenery::Extend(SceneryLayer& layer, Side side) {
+  if (layer.pieces.empty()) return false;
+  const platform::GameObject* edge = side == Side::Left
+                                         ? *std::min_element(layer.pieces.begin(), layer.pieces.end(), ByX)
+                                         : *std::max_element(layer.pieces.begin(), layer.pieces.end(), ByX);
+  const std::string* chosen = DrawTemplate(layer, TemplateNameOf(*edge));
+  if (!chosen) return false;
+  const float gap = Draw(layer.gap);
+  const float x = edge->transform().localPosition.x + (side == Side::Left ? -gap : gap);
+  return CreatePiece(layer, *chosen, x) != nullptr;
 }
 
 void ArenaScenery::AddPiece(SceneryLayer& layer, Side side) {
   if (layer.pieces.empty()) return;
-  auto byX = [](const platform::GameObject* a, const platform::GameObject* b) {
-    return a->transform().localPosition.x < b->transform().localPosition.x;
-  };
-  auto leftmost = std::min_element(layer.pieces.begin(), layer.pieces.end(), byX);
-  auto rightmost = std::max_element(layer.pieces.begin(), layer.pieces.end(), byX);
-  platform::GameObject* edge = side == Side::Left ? *leftmost : *rightmost;
-  platform::GameObject* other = side == Side::Left ? *rightmost : *leftmost;
-  const std::string* chosen = DrawTemplate(layer, TemplateNameOf(*edge));
-  if (!chosen) return;
-  const float gap = Draw(layer.gap);
-  const float x = edge->transform().localPosition.x + (side == Side::Left ? -gap : gap);
-  if (!CreatePiece(layer, *chosen, x)) return;
+  platform::GameObject* other = side == Side::Left
+                                    ? *std::max_element(layer.pieces.begin(), layer.pieces.end(), ByX)
+                                    : *std::min_element(layer.pieces.begin(), layer.pieces.end(), ByX);
+  if (!Extend(layer, side)) return;
   std::erase(layer.pieces, other);
   gameObject().engine().Destroy(other);
 }
@@ -116,20 +149,17 @@ void ArenaScenery::AddPiece(SceneryLayer& layer, Side side) {
 void ArenaScenery::Rebuild() {
   for (SceneryLayer& layer : layers) {
     if (layer.pieces.empty()) continue;
-    auto byX = [](const platform::GameObject* a, const platform::GameObject* b) {
-      return a->transform().localPosition.x < b->transform().localPosition.x;
-    };
-    auto leftmost = std::min_element(layer.pieces.begin(), layer.pieces.end(), byX);
-    auto rightmost = std::max_element(layer.pieces.begin(), layer.pieces.end(), byX);
-    platform::GameObject* left = *leftmost;
-    platform::GameObject* right = *rightmost;
+    std::vector<platform::GameObject*> sorted = layer.pieces;
+    std::stable_sort(sorted.begin(), sorted.end(), ByX);
+    // The middle piece at a fresh x, the others a gap apart outwards from it.
+    const std::size_t middle = (sorted.size() - 1) / 2;
     const float x = Draw(layer.firstX);
-    for (platform::GameObject* piece : layer.pieces) {
-      float at = x;
-      if (piece == left) at = x - Draw(layer.gap);
-      if (piece == right && right != left) at = x + Draw(layer.gap);
-      PlaceRandomly(layer, *piece, at);
-    }
+    PlaceRandomly(layer, *sorted[middle], x);
+    float at = x;
+    for (std::size_t i = middle + 1; i < sorted.size(); ++i) PlaceRandomly(layer, *sorted[i], at += Draw(layer.gap));
+    at = x;
+    for (std::size_t i = middle; i-- > 0;) PlaceRandomly(layer, *sorted[i], at -= Draw(layer.gap));
+    layer.edgesPassed = 0;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The arena template's own script: builds its scenery layers, applies its
 // lighting, puts its camera effect under the main camera, and recycles the
-// scenery pieces as the fighter drifts along x.
+// scenery pieces as the fighter drifts along x, keeping the view filled.
 
 #include <string>
 #include <string_view>
@@ -29,12 +29,19 @@ struct ArenaLighting {
 class ArenaScenery : public platform::Behaviour {
  public:
   static constexpr float kEdgeShare = 0.1f;  // of a segment, on either side of its edge
+  // World units the following camera may trail the fighter by after a dash,
+  // its shake included.
+  static constexpr float kCameraTrail = 400;
+  static constexpr int kMostPiecesPerSide = 8;
 
   // ---- set on the template
   std::vector<SceneryLayer> layers;
   ArenaLighting lighting;
   std::string cameraEffectTemplate;  // empty: none
   bool isActive = true;
+  // World units either side of the fighter every layer must cover. 0 at the
+  // start: half the main camera's view and its trail (nothing without a camera).
+  float viewReach = 0;
 
   // The lighting of the arena started last.
   static inline ArenaLighting currentLighting;
@@ -44,6 +51,9 @@ class ArenaScenery : public platform::Behaviour {
   void Recycle(SceneryLayer& layer, float playerX);
   // A new run: every layer spread around a fresh x.
   void Rebuild();
+  // Pieces a layer keeps on either side of its middle one so that `viewReach`
+  // stays covered up to the moment a piece is recycled (at least one).
+  int PiecesPerSide(const SceneryLayer& layer) const;
 
   // A piece's template name: its object name without the " (Clone)" a copy may carry.
   static std::string_view TemplateNameOf(const platform::GameObject& piece);
@@ -55,6 +65,8 @@ class ArenaScenery : public platform::Behaviour {
  private:
   enum class Side { Left, Right };
   void AddPiece(SceneryLayer& layer, Side side);
+  // A piece a gap beyond the edge piece on that side, of another kind.
+  bool Extend(SceneryLayer& layer, Side side);
   // Draws a template whose name differs from `avoid` when the layer has one.
   const std::string* DrawTemplate(const SceneryLayer& layer, std::string_view avoid);
   platform::GameObject* CreatePiece(SceneryLayer& layer, const std::string& templateName, float x);

@@ -1,6 +1,7 @@
 #pragma once
-// One row of arena scenery: three pieces drawn from its templates, recycled
-// one segment at a time as the fight drifts along x.
+// One row of arena scenery: pieces drawn from its templates (three, or more
+// where the view is wide against the segment), recycled one segment at a
+// time as the fight drifts along x.
 
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct SceneryLayer {
   std::vector<platform::GameObject*> pieces;
   std::string lastTemplateName;
   SegmentCrossing crossing = SegmentCrossing::between;
+  // Segment edges between the origin and the fighter (negative to the left)
+  // that the pieces were moved on for.
+  int edgesPassed = 0;
 };
 
 }  // namespace bb

@@ -284,7 +284,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   GameObject* cameraObject = engine.CreateObject("Main Camera");
   cameraObject->transform().localPosition = {0, 200, 0};
   auto* camera = cameraObject->AddComponent<platform::Camera>();
-  camera->zoom = 1.3f;
+  camera->zoom = kCameraZoom;
   camera->backgroundColor = {0.23f, 0.16f, 0.42f, 1};
   cameraObject->AddComponent<CameraFollow>();
   fighter->cameraShake = camera;

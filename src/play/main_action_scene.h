@@ -58,6 +58,8 @@ struct MainActionParts {
 class MainActionScene {
  public:
   static constexpr const char* kName = "MainActionScene";
+  // Design pixels per world unit of the fight's camera.
+  static constexpr float kCameraZoom = 1.3f;
 
   // Registers the scene and the enemy and disc templates under `config`; with
   // `art` the figures, the camera and the field's pictures are made too.

@@ -5,7 +5,11 @@
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "platform/label.h"
+#include "play/beat_indicator.h"
+#include "play/fight_tips.h"
 #include "play/game_controller.h"
+#include "play/key_hint.h"
+#include "play/level_manager.h"
 #include "play/main_action_scene.h"
 
 namespace bb {
@@ -61,11 +65,43 @@ void BuildPauseMenu(Engine& engine, GameController& controller, GameObject* hud)
   shade->color = {0, 0, 0, 0.6f};
   Label* title = Text(engine, "title", menu, {0, 380, 1920, 100}, "Paused", 80, platform::HAlign::Center);
   title->order = 210;
+  const LevelManager* bindings = LevelManager::Instance;
+  const std::string pause = KeyHint::KeyLabel(bindings ? bindings->pauseKey : "Escape");
+  const std::string restart = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return");
   Label* help = Text(engine, "keys", menu, {0, 520, 1920, 160},
-                     "Escape: resume    Return: restart    M: back to menu", 40, platform::HAlign::Center);
+                     pause + ": resume    " + restart + ": restart    M: back to menu", 40, platform::HAlign::Center);
   help->order = 210;
   Hidden(menu);
   controller.pauseMenu = menu;
+}
+
+// The controls along the bottom, either side of the beat indicator; drawn
+// above the pause menu's shade, so they stay readable while paused.
+void BuildKeyHint(Engine& engine, GameObject* hud) {
+  GameObject* root = engine.CreateObject("key_hint", hud);
+  auto* hint = root->AddComponent<KeyHint>();
+  hint->group = root->AddComponent<platform::UiGroup>();
+  Put<Image>(engine, "left_panel", root, {20, 862, 740, 140}, 204)->color = kPanel;
+  Put<Image>(engine, "right_panel", root, {1160, 862, 740, 140}, 204)->color = kPanel;
+  hint->leftText = Text(engine, "left_keys", root, {36, 868, 720, 136}, "", 34);
+  hint->rightText = Text(engine, "right_keys", root, {1164, 868, 720, 136}, "", 34, platform::HAlign::Right);
+  for (Label* label : {hint->leftText, hint->rightText}) label->order = 205;
+}
+
+void BuildBeatIndicator(Engine& engine, GameObject* hud) {
+  constexpr float kRing = 150;
+  GameObject* mark = engine.CreateObject("beat_indicator", hud);
+  mark->transform().localPosition = {960, 950, 0};
+  Image* ring = Put<Image>(engine, "ring", mark, {-kRing / 2, -kRing / 2, kRing, kRing}, 104);
+  ring->picture = "sprites/hud/beat_ring";
+  ring->color = {1, 1, 1, 0.9f};
+  // At the ring's centre: the indicator sizes the disc's rect about its object.
+  Image* disc = Put<Image>(engine, "disc", mark, {0, 0, kRing / 2, kRing / 2}, 103);
+  disc->picture = "sprites/hud/beat_disc";
+  disc->color = {1, 0.82f, 0.3f, 1};
+  auto* indicator = mark->AddComponent<BeatIndicator>();
+  indicator->disc = disc;
+  indicator->ringSize = kRing;
 }
 
 }  // namespace
@@ -75,6 +111,12 @@ void BeatPulse::Update() {
   const float pulse = controller ? controller->beatPulse : 0.0f;
   const float scale = 1.0f + strength * pulse;
   gameObject().transform().localScale = {scale, scale, 1};
+}
+
+void BonusBeatsDisplay::Update() {
+  const StrikeZone* zone = StrikeZone::Instance;
+  const bool lasting = zone && zone->bonusBeats > 0;
+  if (shown && shown->activeSelf() != lasting) shown->SetActive(lasting);
 }
 
 void PlayKeys::Update() {
@@ -102,8 +144,9 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   Put<Image>(engine, "health_panel", hud, {1480, 20, 420, 170})->color = kPanel;
   fighter.healthBar = Bar(engine, "health_bar", hud, {1500, 36, 300, 30}, {0.85f, 0.15f, 0.2f, 1});
   fighter.healthLabel = Text(engine, "health", hud, {1810, 30, 80, 44}, "5", 36);
-  fighter.chargeGauge = Bar(engine, "charge_gauge", hud, {1500, 84, 300, 20}, {0.3f, 0.7f, 1, 1});
-  Text(engine, "charge_caption", hud, {1810, 78, 90, 30}, "power", 22);
+  fighter.chargeGauge = Bar(engine, "charge_gauge", hud, {1500, 84, 220, 22}, {0.3f, 0.7f, 1, 1});
+  const LevelManager* bindings = LevelManager::Instance;
+  Text(engine, "charge_caption", hud, {1732, 74, 160, 40}, bindings ? KeyHint::ChargeCaption(*bindings) : "charge", 30);
   GameObject* weapon = engine.CreateObject("weapon_panel", hud);
   fighter.weaponIcon = Put<Image>(engine, "weapon_icon", weapon, {1500, 118, 60, 60}, 102);
   fighter.weaponUsesLabel = Text(engine, "weapon_uses", weapon, {1570, 126, 200, 44}, "", 32);
@@ -118,17 +161,23 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   controller.syncMeter = Bar(engine, "sync_meter", sync, {760, 250, 400, 22}, {0.4f, 1, 0.5f, 1});
   controller.syncIndicator = Hidden(sync);
 
-  // Middle: the missed-beat popup, the zone's bonus beats, the pulsing beat mark.
+  // Middle: the missed-beat popup, the zone's bonus beats, a tip when a blow
+  // is first needed; bottom middle the beat itself, the keys either side.
   Label* missed = Text(engine, "missed_beat", hud, {0, 300, 1920, 70}, "Missed beat!", 56, platform::HAlign::Center);
   missed->color = {1, 0.35f, 0.3f, 1};
   controller.missedBeatPopup = Hidden(&missed->gameObject());
-  parts.zone->bonusLabels = {Text(engine, "bonus_left", hud, {560, 640, 200, 50}, "", 36),
-                             Text(engine, "bonus_right", hud, {1160, 640, 200, 50}, "", 36, platform::HAlign::Right)};
-  GameObject* mark = engine.CreateObject("beat_mark", hud);
-  mark->transform().localPosition = {960, 1000, 0};
-  Image* dot = Put<Image>(engine, "dot", mark, {-18, -18, 36, 36}, 103);
-  dot->color = {1, 1, 1, 0.8f};
-  mark->AddComponent<BeatPulse>()->strength = 0.6f;
+  GameObject* bonus = engine.CreateObject("bonus_beats", hud);
+  parts.zone->bonusLabels = {Text(engine, "bonus_left", bonus, {560, 640, 200, 50}, "", 36),
+                             Text(engine, "bonus_right", bonus, {1160, 640, 200, 50}, "", 36, platform::HAlign::Right)};
+  Text(engine, "bonus_caption_left", bonus, {560, 684, 300, 36}, "beats of wide reach", 26);
+  Text(engine, "bonus_caption_right", bonus, {1060, 684, 300, 36}, "beats of wide reach", 26, platform::HAlign::Right);
+  engine.CreateObject("BonusBeatsDisplay", hud)->AddComponent<BonusBeatsDisplay>()->shown = Hidden(bonus);
+  Label* tip = Text(engine, "fight_tip", hud, {0, 196, 1920, 60}, "", 40, platform::HAlign::Center);
+  tip->color = {1, 0.92f, 0.55f, 1};
+  Hidden(&tip->gameObject());
+  engine.CreateObject("FightTips", hud)->AddComponent<FightTips>()->label = tip;
+  BuildBeatIndicator(engine, hud);
+  BuildKeyHint(engine, hud);
 
   // The damage flash over everything, transparent until the fighter is hit.
   Image* flash = Put<Image>(engine, "damage_flash", hud, {0, 0, 1920, 1080}, 190);

@@ -3,7 +3,8 @@
 // bar, health bar and number, charge gauge, weapon panel with uses, song
 // progress, beat counter, sync indicator and meter, the zone's bonus beat
 // labels, the missed-beat popup, the damage flash, a beat pulse on the
-// decoration, and the pause menu. The controller, the fighter and the strike
+// decoration, and the pause menu; for a new player also the beat indicator,
+// the key hint and the fight tips. The controller, the fighter and the strike
 // zone fill them in (the fighter also reads Escape and Return).
 
 #include "platform/engine.h"
@@ -17,6 +18,16 @@ struct MainActionParts;
 class BeatPulse : public platform::Behaviour {
  public:
   float strength = 0.15f;
+
+ protected:
+  void Update() override;
+};
+
+// The zone's bonus beat labels, with a caption, only while a bonus reach lasts:
+// the zone writes the count, a lone "0" would only puzzle.
+class BonusBeatsDisplay : public platform::Behaviour {
+ public:
+  platform::GameObject* shown = nullptr;
 
  protected:
   void Update() override;

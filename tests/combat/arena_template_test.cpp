@@ -11,9 +11,12 @@
 #include "combat/arena_scenery.h"
 #include "combat/arena_template.h"
 #include "combat/fight_links.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/sprite.h"
+#include "play/main_action_scene.h"
 
 namespace bb {
 namespace {
@@ -90,6 +93,54 @@ TEST_F(ShippedArenas, EachLayerHoldsThreePicturePiecesThatCoverTheFighterAsItDri
       }
     }
     EXPECT_NE(scenery.layers[0].pieces, firstPieces);
+  }
+}
+
+// Under the fight's camera every layer fills the whole view while the fighter
+// dashes about, the camera trailing it as the play scene's camera does; one
+// dash lands in a single frame, as after a stalled frame.
+TEST_F(ShippedArenas, TheLayersFillTheViewWhileTheCameraTrailsTheDashes) {
+  auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
+  camera->zoom = MainActionScene::kCameraZoom;
+  const float halfView = platform::Screen::designWidth / (2 * camera->zoom);
+  // Dashes of the longest slide the zone allows: right far out, back past the
+  // start, with turns at every step of the way.
+  std::vector<float> dashes;
+  for (int i = 0; i < 40; ++i) dashes.insert(dashes.end(), {270, 270, -270});
+  for (int i = 0; i < 60; ++i) dashes.insert(dashes.end(), {-270, -270, 270});
+  for (const std::string& name : ArenaTemplate::RegisterAll(engine)) {
+    SCOPED_TRACE(name);
+    const auto art = ArenaArt::Load(name);
+    ASSERT_TRUE(art);
+    playerX = 0;
+    float cameraX = 0;
+    ArenaScenery& scenery = Build(name);
+    auto frame = [&](float x, float dt) {
+      if (HasFailure()) return;
+      playerX = x;
+      cameraX += (playerX - cameraX) * std::min(1.0f, 6 * dt);
+      engine.StepWithDelta(dt);
+      for (std::size_t i = 0; i < scenery.layers.size(); ++i) {
+        float left = 1e9f, right = -1e9f;
+        for (const platform::GameObject* piece : scenery.layers[i].pieces) {
+          const auto* sprite = piece->GetComponent<platform::Sprite>();
+          const float at = piece->transform().localPosition.x - sprite->size.x * sprite->pivot.x;
+          left = std::min(left, at);
+          right = std::max(right, at + sprite->size.x);
+        }
+        EXPECT_LE(left, cameraX - halfView) << art->layers[i].name << " with the fighter at " << x;
+        EXPECT_GE(right, cameraX + halfView) << art->layers[i].name << " with the fighter at " << x;
+      }
+    };
+    for (std::size_t d = 0; d < dashes.size() && !HasFailure(); ++d) {
+      const float from = playerX;
+      if (d == 7) {
+        frame(from + dashes[d], 0.1f);
+      } else {
+        for (int f = 1; f <= 3; ++f) frame(from + dashes[d] * f / 3, 1.0f / 30);
+      }
+      for (int f = 0; f < 12; ++f) frame(playerX, 1.0f / 30);  // the beat until the next strike
+    }
   }
 }
 

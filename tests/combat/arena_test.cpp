@@ -153,6 +153,22 @@ TEST(ArenaScenery, ALayerFollowsTheFighterFarBothWays) {
   EXPECT_EQ(PieceXs(layer), (std::vector<float>{-kSegment, 0, kSegment}));
 }
 
+// A frame that carries the fighter over an edge without stopping near it
+// still moves the layer on, one piece per edge crossed.
+TEST(ArenaScenery, ALongStepOverEdgesRecyclesForEachEdge) {
+  ArenaScene scene;
+  ArenaScenery& arena = scene.MakeArena();
+  const SceneryLayer& layer = arena.layers[0];
+  scene.StandAt(0.5f * kSegment);
+  scene.StandAt(1.5f * kSegment);
+  EXPECT_EQ(PieceXs(layer), (std::vector<float>{0, kSegment, 2 * kSegment}));
+  scene.StandAt(3.5f * kSegment);
+  EXPECT_EQ(PieceXs(layer), (std::vector<float>{2 * kSegment, 3 * kSegment, 4 * kSegment}));
+  scene.StandAt(-1.5f * kSegment);
+  EXPECT_EQ(PieceXs(layer), (std::vector<float>{-2 * kSegment, -kSegment, 0}));
+  ExpectLayerAround(layer, arena.gameObject(), -1.5f * kSegment);
+}
+
 TEST(ArenaLoader, CreatesTheLevelsArenaAndHandsItToTheFighter) {
   ArenaScene scene;
   auto* manager = scene.engine.CreateObject("LevelManager")->AddComponent<LevelManager>();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "combat/enemy.h"
 #include "combat/jumper_enemy.h"
@@ -17,8 +21,14 @@
 #include "meta/experience_store.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/prefs.h"
+#include "platform/graphic.h"
+#include "platform/image.h"
+#include "platform/label.h"
 #include "play/auto_player.h"
+#include "play/beat_indicator.h"
+#include "play/fight_tips.h"
 #include "play/game_controller.h"
+#include "play/key_hint.h"
 #include "play/headless_run.h"
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
@@ -133,6 +143,33 @@ class MainActionRun : public ::testing::Test {
     while (g.actionsThisBeat > 0) engine.Step();
     engine.input().Tap(enemy.isLeft ? level->leftKey : level->rightKey);
     engine.StepFrames(3);
+  }
+
+  // Every spawn of the level becomes the given kind.
+  void OnlySpawn(const std::string& kind) {
+    for (IntensityLevel& intensity : level->enemySet->intesityLevelList) {
+      for (EnemyChunk& chunk : intensity.enemyChunkList) {
+        for (BeatSpawnInfo& beat : chunk.spawnList) {
+          for (SpawnInfo& spawn : beat.enemies) spawn.prefabPath = "Enemies/" + kind;
+        }
+      }
+    }
+  }
+
+  // A part of the display by name, shown or not.
+  platform::GameObject* HudPart(std::string_view name) const {
+    std::vector<platform::GameObject*> open{engine.Find("HUD")};
+    while (!open.empty() && open.front()) {
+      platform::GameObject* object = open.back();
+      open.pop_back();
+      if (object->name() == name) return object;
+      for (platform::GameObject* child : object->children()) open.push_back(child);
+    }
+    ADD_FAILURE() << "no " << name << " in the display";
+    return nullptr;
+  }
+  const platform::Label& LabelNamed(std::string_view name) const {
+    return *HudPart(name)->GetComponent<platform::Label>();
   }
 
   test::TempFolder folder{"scene"};
@@ -262,6 +299,141 @@ TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
   EXPECT_TRUE(parts().controller->resultsScreen->activeSelf());
   const std::string& text = parts().controller->resultsScreen->GetComponentInChildren<platform::Label>()->text;
   EXPECT_NE(text.find("Victory"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST(KeyHint, KeysAreNamedAsTheirCapsShowThem) {
+  const struct {
+    const char* name;
+    const char* label;
+  } cases[] = {{"LeftArrow", "\u2190"}, {"UpArrow", "\u2191"}, {"Escape", "Esc"},         {"Return", "Enter"},
+               {"A", "A"},              {"Alpha1", "1"},       {"Keypad5", "Num 5"},      {"LeftShift", "Left Shift"},
+               {"Space", "Space"},      {"Comma", ","},        {"PageDown", "Page Down"}, {"F12", "F12"}};
+  for (const auto& c : cases) EXPECT_EQ(KeyHint::KeyLabel(c.name), c.label) << c.name;
+}
+
+TEST_F(MainActionRun, TheKeyHintNamesThePlayersBindingsAndFadesOnceTheFightIsUnderWay) {
+  level->leftKey = "A";
+  level->rightKey = "D";
+  level->upKey = "W";
+  level->downKey = "S";
+  level->pauseKey = "P";
+  level->restartKey = "Backspace";
+  engine.LoadScene(MainActionScene::kName);
+  engine.StepFrames(2);
+  const std::string left = LabelNamed("left_keys").text;
+  const std::string right = LabelNamed("right_keys").text;
+  for (const char* part : {"A  strike left", "W  charge", "P  pause", "Backspace  restart"}) {
+    EXPECT_NE(left.find(part), std::string::npos) << part << " in " << left;
+  }
+  for (const char* part : {"strike right  D", "boost reach  S", "on the beat"}) {
+    EXPECT_NE(right.find(part), std::string::npos) << part << " in " << right;
+  }
+  EXPECT_EQ(LabelNamed("charge_caption").text, "charge W");
+  EXPECT_NE(LabelNamed("keys").text.find("P: resume"), std::string::npos) << LabelNamed("keys").text;
+
+  const auto& hint = *HudPart("key_hint")->GetComponent<platform::UiGroup>();
+  GameController& g = *parts().controller;
+  // However long the player takes to find the beat, the hint stays up.
+  for (int frame = 0; frame < 60 * 30 && !(g.syncPhase && !g.initialising); ++frame) {
+    if (!g.analyzer()->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    engine.StepWithDelta(g.analyzer()->songReady() ? 1.0 / 60 : 0);
+  }
+  ASSERT_TRUE(g.syncPhase);
+  const int syncStart = g.beatsPlayed;
+  while (g.beatsPlayed < syncStart + 2 * KeyHint::kFightBeats) engine.Step();
+  ASSERT_TRUE(g.syncPhase);
+  EXPECT_EQ(hint.alpha, 1);
+  ASSERT_TRUE(PassSyncPhase());
+  // Up for the first bars of the fight, gone after them.
+  const int fightStart = g.beatsPlayed;
+  while (g.beatsPlayed < fightStart + KeyHint::kFightBeats - 1) engine.Step();
+  EXPECT_EQ(hint.alpha, 1);
+  while (g.beatsPlayed < fightStart + KeyHint::kFightBeats) engine.Step();
+  engine.StepFrames(static_cast<int>(KeyHint::kFadeSeconds * 60) + 2);
+  EXPECT_EQ(hint.alpha, 0);
+  // Back while paused, and away again after.
+  engine.input().Tap("P");
+  engine.StepFrames(2);
+  ASSERT_TRUE(g.paused);
+  EXPECT_EQ(hint.alpha, 1);
+  engine.input().Tap("P");
+  engine.StepFrames(static_cast<int>(KeyHint::kFadeSeconds * 60) + 2);
+  EXPECT_EQ(hint.alpha, 0);
+}
+
+TEST(FightTips, TheTipFitsTheHeadAndTheChargeHeld) {
+  using Tip = FightTips::Tip;
+  const struct {
+    ArmourType armour;
+    bool near;
+    int charge;
+    Tip tip;
+  } cases[] = {{ArmourType::Shielded, true, 0, Tip::Shield}, {ArmourType::Shielded, true, 2, Tip::None},
+               {ArmourType::Shielded, false, 0, Tip::None},  {ArmourType::Armored, true, 1, Tip::Armour},
+               {ArmourType::Armored, true, 0, Tip::None},    {ArmourType::Normal, true, 0, Tip::None}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FightTips::For(c.armour, c.near, c.charge), c.tip)
+        << static_cast<int>(c.armour) << " near " << c.near << " charge " << c.charge;
+  }
+}
+
+TEST_F(MainActionRun, AShieldComingWithTheChargeEmptyGetsItsTipOnce) {
+  OnlySpawn("Kappa_armor");
+  engine.LoadScene(MainActionScene::kName);
+  ASSERT_TRUE(PassSyncPhase());
+  platform::GameObject* tip = HudPart("fight_tip");
+  ASSERT_FALSE(tip->activeSelf());
+  int frame = 0;
+  for (; frame < 60 * 15 && !tip->activeSelf(); ++frame) engine.Step();
+  ASSERT_TRUE(tip->activeSelf()) << "no tip while shields walked in";
+  EXPECT_NE(LabelNamed("fight_tip").text.find("Shield"), std::string::npos);
+  EXPECT_NE(LabelNamed("fight_tip").text.find("\u2191"), std::string::npos) << "names the charge key";
+  engine.StepFrames(static_cast<int>(FightTips::kShowSeconds * 60) + 2);
+  EXPECT_FALSE(tip->activeSelf());
+  // More shields keep coming with the charge empty: the tip has been told.
+  for (frame = 0; frame < 60 * 10; ++frame) {
+    engine.Step();
+    ASSERT_FALSE(tip->activeSelf()) << "the tip came back";
+  }
+}
+
+TEST_F(MainActionRun, TheBonusBeatsShowOnlyWhileABonusReachLasts) {
+  engine.StepFrames(2);
+  StrikeZone& zone = *parts().zone;
+  platform::GameObject* shown = HudPart("bonus_beats");
+  EXPECT_FALSE(shown->activeSelf());
+  zone.GrantBonusReach(40, 2);
+  engine.StepFrames(1);
+  EXPECT_TRUE(shown->activeSelf());
+  EXPECT_EQ(zone.bonusLabels[0]->text, "2");
+  zone.CountDownBonus();
+  zone.CountDownBonus();
+  engine.StepFrames(1);
+  EXPECT_FALSE(shown->activeSelf()) << "a count of " << zone.bonusLabels[0]->text;
+}
+
+TEST_F(MainActionRun, TheBeatIndicatorFillsItsRingOnTheBeatAndShrinksBetween) {
+  ASSERT_TRUE(PassSyncPhase());
+  const auto& ring = *HudPart("ring")->GetComponent<platform::Image>();
+  const auto& disc = *HudPart("disc")->GetComponent<platform::Image>();
+  float smallest = 1e9f, largest = 0;
+  const float beat = parts().controller->GetBeatDuration();
+  for (int frame = 0; frame < static_cast<int>(2 * beat * 60); ++frame) {
+    engine.Step();
+    const platform::Rect r = disc.ScreenRect(), around = ring.ScreenRect();
+    smallest = std::min(smallest, r.w);
+    largest = std::max(largest, r.w);
+    EXPECT_NEAR(r.x + r.w / 2, around.x + around.w / 2, 0.01f);
+    EXPECT_NEAR(r.y + r.h / 2, around.y + around.h / 2, 0.01f);
+  }
+  EXPECT_GT(largest, 0.9f * ring.rect.w);
+  EXPECT_LT(smallest, 0.6f * ring.rect.w);
 }
 
 }  // namespace
