@@ -1,7 +1,8 @@
-// The per-frame update cost (no drawing) of a whole headless run of the
-// busiest built-in level (level 5 on Hard, autoplay), from the run's own frame
-// timings, as ratios against the goals: a median of 200 us and a 99th
-// percentile of 1 ms per frame. A ratio below 1 meets the goal.
+// The per-frame update cost (no drawing) of a headless run of the busiest
+// built-in level (level 5, autoplay), from the run's own frame timings, as
+// ratios against the goals: a median of 200 us and a 99th percentile of 1 ms
+// per frame. A ratio below 1 meets the goal. On Normal the built-in player
+// plays the whole song; on Hard the denser sets usually beat it before the end.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ void BM_BusiestLevelFrames(benchmark::State& state) {
   bb::platform::Prefs::Open(folder / "prefs.db");
   bb::RunRequest request;
   request.level = 5;
-  request.difficulty = bb::Difficulty::Hard;
+  request.difficulty = static_cast<bb::Difficulty>(state.range(0));
   request.autoplay = true;
   request.seed = 7;
   bb::RunReport report;
@@ -40,9 +41,15 @@ void BM_BusiestLevelFrames(benchmark::State& state) {
   state.counters["median_vs_200us"] = report.frameMicrosMedian / kMedianGoalMicros;
   state.counters["p99_vs_1ms"] = report.frameMicrosP99 / kP99GoalMicros;
   state.counters["kills"] = report.outcome.kills;
+  state.counters["victory"] = report.outcome.victory ? 1 : 0;
   bb::platform::Prefs::Close();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_BusiestLevelFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BusiestLevelFrames)
+    ->ArgName("difficulty")
+    ->Arg(static_cast<int>(bb::Difficulty::Normal))
+    ->Arg(static_cast<int>(bb::Difficulty::Hard))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
