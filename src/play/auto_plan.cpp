@@ -225,13 +225,16 @@ PlanChoice AutoPlan::Choose(const PlanState& state) {
   const Sim start{state};
   PlanChoice best;
   best.cost = std::numeric_limits<double>::max();
+  double chargeCost = std::numeric_limits<double>::max();
   for (const PlanAction action : kActions) {
     if (!start.Worth(action, state.restOfBeat)) continue;
     Sim next = start;
     const float delay = next.Play(action, state.restOfBeat);
     const double cost = Search(next, 1);
-    if (cost < best.cost) best = {action, delay, cost};
+    if (action == PlanAction::Charge) chargeCost = cost;
+    if (cost < best.cost) best = {action, delay, cost, 0};
   }
+  best.chargeCost = chargeCost;
   return best;
 }
 

@@ -43,6 +43,7 @@ struct PlanChoice {
   PlanAction action = PlanAction::Wait;
   float delay = 0;  // beats from now at which to make it (a strike waits for its enemy to be in reach)
   double cost = 0;
+  double chargeCost = 0;  // the best cost with a charge made now (the largest double when it cannot be)
 };
 
 class AutoPlan {

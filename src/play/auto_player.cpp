@@ -16,9 +16,10 @@
 namespace bb {
 namespace {
 
-// Charges held in hand between fights, and how often an idle tick boosts the reach instead.
+// Charges an idle beat always builds up to, and the most there can be.
 constexpr int kChargeKept = 1;
-constexpr int kBoostInTen = 2;
+constexpr int kChargeMax = 5;
+constexpr double kSameCost = 0.01;
 
 PlanEnemy Model(const Enemy& enemy, float beatSeconds, float laneScale) {
   PlanEnemy e;
@@ -111,24 +112,20 @@ void AutoPlayer::Update() {
       Press(level->upKey);
       break;
     case PlanAction::Wait:
-      if (ticked) OnIdleTick(state);
+      // On the tick, or in the beat's last frames if a blow planned for it came to nothing.
+      if (ticked || state.restOfBeat < 4 * state.frameBeats) OnIdleTick(state, choice);
       break;
   }
 }
 
-// Nothing needs this beat: now and then keep a charge in hand or widen the reach.
-void AutoPlayer::OnIdleTick(const PlanState& state) {
+// Nothing needs this beat, but a beat let by without a press breaks the combo: a charge
+// when it costs nothing later (none is held or it is as good as waiting), else a boost.
+void AutoPlayer::OnIdleTick(const PlanState& state, const PlanChoice& choice) {
   const LevelManager* level = LevelManager::Instance;
-  const bool coming = !state.lanes[0].empty() || !state.lanes[1].empty();
-  if (!coming) return;
-  bool armourComing = false;
-  for (const auto& lane : state.lanes) {
-    for (const PlanEnemy& e : lane) armourComing = armourComing || e.armoured;
-  }
-  const int roll = random_.Range(0, 10);
-  if (!armourComing && state.charge < kChargeKept) {
+  const bool chargeIsFree = choice.chargeCost <= choice.cost + kSameCost;
+  if (state.charge < kChargeMax && chargeIsFree && (state.charge < kChargeKept || random_.Range(0, 10) < 5)) {
     Press(level->upKey);
-  } else if (roll < kBoostInTen) {
+  } else {
     Press(level->downKey);
   }
 }

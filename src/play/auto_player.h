@@ -3,7 +3,8 @@
 // through the input layer (the level manager's bindings) as a person would: a
 // strike on every tick of the sync phase; then whatever its look-ahead over the
 // next beats finds best (strike a lane, charge against a shield, or wait), and
-// on idle ticks a charge kept in hand or now and then a boost. On Hard every
+// on a tick with nothing to do a charge (when it costs nothing later) or a
+// boost, so no beat goes by without a press. On Hard every
 // press is made on a tick, so the strict judge passes them.
 // It survives scene loads so a restarted run is played too.
 
@@ -26,7 +27,7 @@ class AutoPlayer : public platform::Behaviour {
 
  private:
   PlanState Observe() const;
-  void OnIdleTick(const PlanState& state);
+  void OnIdleTick(const PlanState& state, const PlanChoice& choice);
   void Press(const std::string& key);
 
   platform::Random random_;
