@@ -53,7 +53,7 @@ KeyHint::Lines KeyHint::For(const LevelManager& b) {
 }
 
 KeyHint::Lines KeyHint::ForTouch() {
-  return {"tap \u2190  strike left\ntap \u2191  charge: breaks shields, not armour",
+  return {"tap \u2190  strike left\ntap \u2191  charge\ncharge breaks shields, not armour",
           "strike right  tap \u2192\nboost reach  tap \u2193\nevery tap on the beat"};
 }
 

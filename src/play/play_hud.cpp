@@ -164,10 +164,10 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
 
   // Bottom: song progress and the beats played, each captioned, so the bare
   // bar and number read as "song" and "beats"; sync indicator and meter.
-  Text(engine, "song_caption", hud, {200, 1026, 148, 40}, "song", 28, platform::HAlign::Right);
+  Text(engine, "song_caption", hud, {200, 1026, 148, 40}, "song", 30, platform::HAlign::Right);
   controller.songProgressBar = Bar(engine, "song_progress", hud, {360, 1040, 1200, 16}, {0.9f, 0.9f, 0.95f, 1});
   controller.beatCounterText = Text(engine, "beat_counter", hud, {1572, 1020, 110, 50}, "", 34, platform::HAlign::Right);
-  Text(engine, "beat_counter_caption", hud, {1692, 1026, 200, 40}, "beats", 28);
+  Text(engine, "beat_counter_caption", hud, {1692, 1026, 200, 40}, "beats", 30);
   GameObject* sync = engine.CreateObject("sync_indicator", hud);
   Text(engine, "sync_text", sync, {0, 180, 1920, 60}, "Strike on the beat to start", 44, platform::HAlign::Center);
   controller.syncMeter = Bar(engine, "sync_meter", sync, {760, 250, 400, 22}, {0.4f, 1, 0.5f, 1});
@@ -184,7 +184,7 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   parts.zone->bonusLabels = {
       Text(engine, "bonus_left", bonus, {kBonusLeftX, 922, 110, 56}, "", 48, platform::HAlign::Right),
       Text(engine, "bonus_right", bonus, {kBonusRightX, 922, 110, 56}, "", 48)};
-  Text(engine, "bonus_caption", bonus, {760, 838, 400, 36}, "beats of wide reach", 28, platform::HAlign::Center);
+  Text(engine, "bonus_caption", bonus, {760, 838, 400, 36}, "beats of wide reach", 30, platform::HAlign::Center);
   engine.CreateObject("BonusBeatsDisplay", hud)->AddComponent<BonusBeatsDisplay>()->shown = Hidden(bonus);
   Label* tip = Text(engine, "fight_tip", hud, {0, 196, 1920, 60}, "", 40, platform::HAlign::Center);
   tip->color = {1, 0.92f, 0.55f, 1};
