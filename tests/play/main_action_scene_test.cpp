@@ -376,6 +376,7 @@ TEST_F(MainActionRun, AFingerOnTheScreenBringsUpTheTouchControlsAndTheHintNamesT
   EXPECT_FALSE(controls->activeSelf()) << "no touch controls before a touch";
   EXPECT_NE(LabelNamed("left_keys").text.find("A  strike left"), std::string::npos);
   ASSERT_TRUE(PassSyncPhase());
+  parts().fighter->ignoreDamage = true;  // nobody fights back here: the run must not end
   const auto& hint = *HudPart("key_hint")->GetComponent<platform::UiGroup>();
   GameController& g = *parts().controller;
   const int fightStart = g.beatsPlayed;
