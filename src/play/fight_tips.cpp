@@ -21,7 +21,8 @@ FightTips::Tip FightTips::For(ArmourType armour, bool near, int charge) {
 }
 
 std::string FightTips::Text(Tip tip, const LevelManager* bindings) {
-  const std::string up = KeyHint::KeyLabel(bindings ? bindings->upKey : "UpArrow");
+  // The touch controls' charge buttons show an up arrow, whatever the key.
+  const std::string up = KeyHint::TouchShown() ? "\u2191" : KeyHint::KeyLabel(bindings ? bindings->upKey : "UpArrow");
   switch (tip) {
     case Tip::Shield: return "Shield! Charge with " + up + " on the beat: only a charged strike breaks it";
     case Tip::Armour: return "Armour! It shrugs off a charged strike: a plain strike breaks it";

@@ -26,6 +26,7 @@ class FightTips : public platform::Behaviour {
 
   // The tip a head of this armour, near or not, calls for with `charge` held.
   static Tip For(ArmourType armour, bool near, int charge);
+  // The tip's words, naming the charge key, or its button while the touch controls are up.
   static std::string Text(Tip tip, const LevelManager* bindings);
 
  protected:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/touch_ui.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 
@@ -51,17 +52,38 @@ KeyHint::Lines KeyHint::For(const LevelManager& b) {
           "strike right  " + KeyLabel(b.rightKey) + "\nboost reach  " + KeyLabel(b.downKey) + "\nevery key on the beat"};
 }
 
-void KeyHint::Start() {
+KeyHint::Lines KeyHint::ForTouch() {
+  return {"tap \u2190  strike left\ntap \u2191  charge\ncharge breaks shields, not armour",
+          "strike right  tap \u2192\nboost reach  tap \u2193\nevery tap on the beat"};
+}
+
+std::string KeyHint::TouchChargeCaption() { return "charge \u2191"; }
+
+bool KeyHint::TouchShown() {
+  const platform::TouchUI* touch = platform::TouchUI::Instance;
+  return touch && touch->enabled() && touch->gameObject().activeInHierarchy();
+}
+
+void KeyHint::Word(bool touch) {
   const LevelManager* bindings = LevelManager::Instance;
-  if (!bindings) return;
-  const Lines lines = For(*bindings);
+  if (!touch && !bindings) return;
+  wordedFor_ = touch ? 1 : 0;
+  const Lines lines = touch ? ForTouch() : For(*bindings);
   if (leftText) leftText->text = lines.left;
   if (rightText) rightText->text = lines.right;
+  if (chargeCaption) chargeCaption->text = touch ? TouchChargeCaption() : ChargeCaption(*bindings);
 }
+
+void KeyHint::Start() { Word(TouchShown()); }
 
 void KeyHint::Update() {
   const GameController* controller = GameController::Instance;
   if (!controller || !group) return;
+  const bool touch = TouchShown();
+  if (wordedFor_ != (touch ? 1 : 0)) {
+    Word(touch);
+    fightStartBeat_ = -1;  // new controls: named again for the next bars
+  }
   float target = 1;
   if (controller->runEnded()) {
     target = 0;

@@ -11,6 +11,7 @@
 #include "combat/enemy.h"
 #include "combat/fight_links.h"
 #include "combat/fight_wiring.h"
+#include "combat/health_strip.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
 #include "combat/miniboss_enemy.h"
@@ -76,7 +77,7 @@ void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
   enemy.healthBar->pivot = {0.5f, 0};
   // The bar's height is the template's long axis; squeezed here to a strip above the head.
   enemy.healthBar->gameObject().transform().localPosition = {0, top + 20, 0};
-  enemy.healthBar->gameObject().transform().localScale = {1, 0.04f, 1};
+  enemy.healthBar->gameObject().transform().localScale = {1, 0.05f, 1};
   enemy.healthBar->order = 40;
   enemy.kindIcon->size = {56, 56};
   enemy.kindIcon->gameObject().transform().localPosition = {-50, top + 80, 0};
@@ -114,7 +115,9 @@ T& MakeEnemy(Engine& engine, const EnemyPoolConfig& pool, GameObject* parent) {
   enemy->leftBodyOffset = -12;
   enemy->rightBodyOffset = 12;
   auto part = [&](const char* name) { return engine.CreateObject(name, object)->AddComponent<platform::Sprite>(); };
-  enemy->healthBar = part("bar");
+  auto* strip = engine.CreateObject("bar", object)->AddComponent<HealthStrip>();
+  strip->unit = enemy->healthBarUnit;
+  enemy->healthBar = strip;
   enemy->groundMarker = part("ground");
   enemy->kindIcon = part("kind");
   enemy->bonusIcon = part("bonus");

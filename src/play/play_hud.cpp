@@ -5,6 +5,7 @@
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "platform/label.h"
+#include "platform/touch_ui.h"
 #include "play/beat_indicator.h"
 #include "play/fight_tips.h"
 #include "play/game_controller.h"
@@ -23,6 +24,8 @@ using platform::Label;
 using platform::Rect;
 
 constexpr Color kPanel{0.05f, 0.05f, 0.08f, 0.65f};
+// Either side of the beat indicator's ring, between the key hint's panels.
+constexpr float kBonusLeftX = 770, kBonusRightX = 1040;
 
 template <class T>
 T* Put(Engine& engine, const char* name, GameObject* parent, Rect r, int order = 100) {
@@ -77,9 +80,10 @@ void BuildPauseMenu(Engine& engine, GameController& controller, GameObject* hud)
 
 // The controls along the bottom, either side of the beat indicator; drawn
 // above the pause menu's shade, so they stay readable while paused.
-void BuildKeyHint(Engine& engine, GameObject* hud) {
+void BuildKeyHint(Engine& engine, GameObject* hud, Label* chargeCaption) {
   GameObject* root = engine.CreateObject("key_hint", hud);
   auto* hint = root->AddComponent<KeyHint>();
+  hint->chargeCaption = chargeCaption;
   hint->group = root->AddComponent<platform::UiGroup>();
   Put<Image>(engine, "left_panel", root, {20, 862, 740, 140}, 204)->color = kPanel;
   Put<Image>(engine, "right_panel", root, {1160, 862, 740, 140}, 204)->color = kPanel;
@@ -119,6 +123,10 @@ void BonusBeatsDisplay::Update() {
   if (shown && shown->activeSelf() != lasting) shown->SetActive(lasting);
 }
 
+void TouchReveal::Update() {
+  if (controls && !controls->activeSelf() && gameObject().engine().input().touchCount() > 0) controls->SetActive(true);
+}
+
 void PlayKeys::Update() {
   const GameController* controller = GameController::Instance;
   if (!controller) return;
@@ -146,16 +154,20 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   fighter.healthLabel = Text(engine, "health", hud, {1810, 30, 80, 44}, "5", 36);
   fighter.chargeGauge = Bar(engine, "charge_gauge", hud, {1500, 84, 220, 22}, {0.3f, 0.7f, 1, 1});
   const LevelManager* bindings = LevelManager::Instance;
-  Text(engine, "charge_caption", hud, {1732, 74, 160, 40}, bindings ? KeyHint::ChargeCaption(*bindings) : "charge", 30);
+  Label* chargeCaption = Text(engine, "charge_caption", hud, {1732, 74, 160, 40},
+                              bindings ? KeyHint::ChargeCaption(*bindings) : "charge", 30);
   GameObject* weapon = engine.CreateObject("weapon_panel", hud);
   fighter.weaponIcon = Put<Image>(engine, "weapon_icon", weapon, {1500, 118, 60, 60}, 102);
   fighter.weaponUsesLabel = Text(engine, "weapon_uses", weapon, {1570, 126, 200, 44}, "", 32);
   fighter.weaponIcons = {"sprites/icons/bonus_sword", "sprites/icons/bonus_disc", "sprites/icons/bonus_scythe"};
   fighter.weaponPanel = Hidden(weapon);
 
-  // Bottom: song progress, beat counter, sync indicator and meter.
+  // Bottom: song progress and the beats played, each captioned, so the bare
+  // bar and number read as "song" and "beats"; sync indicator and meter.
+  Text(engine, "song_caption", hud, {200, 1026, 148, 40}, "song", 30, platform::HAlign::Right);
   controller.songProgressBar = Bar(engine, "song_progress", hud, {360, 1040, 1200, 16}, {0.9f, 0.9f, 0.95f, 1});
-  controller.beatCounterText = Text(engine, "beat_counter", hud, {1580, 1020, 320, 50}, "", 34);
+  controller.beatCounterText = Text(engine, "beat_counter", hud, {1572, 1020, 110, 50}, "", 34, platform::HAlign::Right);
+  Text(engine, "beat_counter_caption", hud, {1692, 1026, 200, 40}, "beats", 30);
   GameObject* sync = engine.CreateObject("sync_indicator", hud);
   Text(engine, "sync_text", sync, {0, 180, 1920, 60}, "Strike on the beat to start", 44, platform::HAlign::Center);
   controller.syncMeter = Bar(engine, "sync_meter", sync, {760, 250, 400, 22}, {0.4f, 1, 0.5f, 1});
@@ -166,18 +178,26 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   Label* missed = Text(engine, "missed_beat", hud, {0, 300, 1920, 70}, "Missed beat!", 56, platform::HAlign::Center);
   missed->color = {1, 0.35f, 0.3f, 1};
   controller.missedBeatPopup = Hidden(&missed->gameObject());
+  // The bonus beats flank the beat indicator below the fighters' feet, one
+  // count for each widened side, captioned once above the ring.
   GameObject* bonus = engine.CreateObject("bonus_beats", hud);
-  parts.zone->bonusLabels = {Text(engine, "bonus_left", bonus, {560, 640, 200, 50}, "", 36),
-                             Text(engine, "bonus_right", bonus, {1160, 640, 200, 50}, "", 36, platform::HAlign::Right)};
-  Text(engine, "bonus_caption_left", bonus, {560, 684, 300, 36}, "beats of wide reach", 26);
-  Text(engine, "bonus_caption_right", bonus, {1060, 684, 300, 36}, "beats of wide reach", 26, platform::HAlign::Right);
+  parts.zone->bonusLabels = {
+      Text(engine, "bonus_left", bonus, {kBonusLeftX, 922, 110, 56}, "", 48, platform::HAlign::Right),
+      Text(engine, "bonus_right", bonus, {kBonusRightX, 922, 110, 56}, "", 48)};
+  Text(engine, "bonus_caption", bonus, {760, 838, 400, 36}, "beats of wide reach", 30, platform::HAlign::Center);
   engine.CreateObject("BonusBeatsDisplay", hud)->AddComponent<BonusBeatsDisplay>()->shown = Hidden(bonus);
   Label* tip = Text(engine, "fight_tip", hud, {0, 196, 1920, 60}, "", 40, platform::HAlign::Center);
   tip->color = {1, 0.92f, 0.55f, 1};
   Hidden(&tip->gameObject());
   engine.CreateObject("FightTips", hud)->AddComponent<FightTips>()->label = tip;
   BuildBeatIndicator(engine, hud);
-  BuildKeyHint(engine, hud);
+  BuildKeyHint(engine, hud, chargeCaption);
+
+  // The touch controls, hidden until a finger lands on the screen.
+  GameObject* touch = engine.CreateObject("touch_controls", hud);
+  touch->AddComponent<platform::TouchUI>();
+  controller.touchUI = Hidden(touch);
+  engine.CreateObject("TouchReveal", hud)->AddComponent<TouchReveal>()->controls = touch;
 
   // The damage flash over everything, transparent until the fighter is hit.
   Image* flash = Put<Image>(engine, "damage_flash", hud, {0, 0, 1920, 1080}, 190);

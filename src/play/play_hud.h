@@ -4,8 +4,9 @@
 // progress, beat counter, sync indicator and meter, the zone's bonus beat
 // labels, the missed-beat popup, the damage flash, a beat pulse on the
 // decoration, and the pause menu; for a new player also the beat indicator,
-// the key hint and the fight tips. The controller, the fighter and the strike
-// zone fill them in (the fighter also reads Escape and Return).
+// the key hint, the fight tips and, on a touch screen, the touch controls.
+// The controller, the fighter and the strike zone fill them in (the fighter
+// also reads Escape and Return).
 
 #include "platform/engine.h"
 #include "platform/image.h"
@@ -28,6 +29,16 @@ class BeatPulse : public platform::Behaviour {
 class BonusBeatsDisplay : public platform::Behaviour {
  public:
   platform::GameObject* shown = nullptr;
+
+ protected:
+  void Update() override;
+};
+
+// Brings up the touch controls at the first finger on the screen: keyboard
+// players never see them, a touch screen gets them (and the hint names them).
+class TouchReveal : public platform::Behaviour {
+ public:
+  platform::GameObject* controls = nullptr;
 
  protected:
   void Update() override;

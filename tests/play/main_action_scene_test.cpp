@@ -367,6 +367,47 @@ TEST_F(MainActionRun, TheKeyHintNamesThePlayersBindingsAndFadesOnceTheFightIsUnd
   EXPECT_EQ(hint.alpha, 0);
 }
 
+TEST_F(MainActionRun, AFingerOnTheScreenBringsUpTheTouchControlsAndTheHintNamesThem) {
+  level->leftKey = "A";
+  level->upKey = "W";
+  engine.LoadScene(MainActionScene::kName);
+  engine.StepFrames(2);
+  platform::GameObject* controls = HudPart("touch_controls");
+  EXPECT_FALSE(controls->activeSelf()) << "no touch controls before a touch";
+  EXPECT_NE(LabelNamed("left_keys").text.find("A  strike left"), std::string::npos);
+  ASSERT_TRUE(PassSyncPhase());
+  parts().fighter->ignoreDamage = true;  // nobody fights back here: the run must not end
+  const auto& hint = *HudPart("key_hint")->GetComponent<platform::UiGroup>();
+  GameController& g = *parts().controller;
+  const int fightStart = g.beatsPlayed;
+  while (g.beatsPlayed < fightStart + KeyHint::kFightBeats) engine.Step();
+  engine.StepFrames(static_cast<int>(KeyHint::kFadeSeconds * 60) + 2);
+  ASSERT_EQ(hint.alpha, 0);
+
+  // Away from every button: it only brings the controls up.
+  engine.input().QueueTouch(0, platform::TouchPhase::Began, {960, 300});
+  engine.StepFrames(2);
+  engine.input().QueueTouch(0, platform::TouchPhase::Ended, {960, 300});
+  engine.StepFrames(2);
+  EXPECT_TRUE(controls->activeSelf());
+  const std::string left = LabelNamed("left_keys").text;
+  const std::string right = LabelNamed("right_keys").text;
+  for (const char* part : {"tap \u2190  strike left", "tap \u2191  charge"}) {
+    EXPECT_NE(left.find(part), std::string::npos) << part << " in " << left;
+  }
+  for (const char* part : {"strike right  tap \u2192", "boost reach  tap \u2193"}) {
+    EXPECT_NE(right.find(part), std::string::npos) << part << " in " << right;
+  }
+  for (const std::string& text : {left, right}) {
+    EXPECT_EQ(text.find("pause"), std::string::npos) << "the touch controls have no pause: " << text;
+    EXPECT_EQ(text.find("A "), std::string::npos) << "no keys named: " << text;
+  }
+  EXPECT_EQ(LabelNamed("charge_caption").text, "charge \u2191");
+  // New controls are shown again for the next bars.
+  engine.StepFrames(static_cast<int>(KeyHint::kFadeSeconds * 60) + 2);
+  EXPECT_EQ(hint.alpha, 1);
+}
+
 TEST(FightTips, TheTipFitsTheHeadAndTheChargeHeld) {
   using Tip = FightTips::Tip;
   const struct {
