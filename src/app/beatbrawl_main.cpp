@@ -20,6 +20,7 @@
 #include "platform/prefs.h"
 #include "play/headless_run.h"
 #include "play/level_tools.h"
+#include "play/play_hud.h"
 #include "play/start_screen.h"
 #include "shell/command_line.h"
 
@@ -123,34 +124,38 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
   return status;
 }
 
-// The start screen; the level or song picked there is then played in a window.
-// With --screenshot it saves one picture of the screen after a second and quits.
+// The start screen; the level or song picked there is then played in a window,
+// and M after the run (or while paused) comes back to it. With --screenshot it
+// saves one picture of the screen after a second and quits.
 int RunStartScreen(bool screenshot) {
-  std::optional<bb::StartChoice> choice;
-  {
-    auto backend = OpenWindow();
-    if (!backend) return 1;
-    sdl::SdlBackend* window = backend.get();
-    Engine engine(std::move(backend));
-    engine.targetFrameRate = 60;
-    Presentation presentation(engine);
-    if (screenshot) {
-      ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
-                         Paths::DataFolder() / "start_screen.png", nullptr);
+  int status = 0;
+  do {
+    std::optional<bb::StartChoice> choice;
+    {
+      auto backend = OpenWindow();
+      if (!backend) return 1;
+      sdl::SdlBackend* window = backend.get();
+      Engine engine(std::move(backend));
+      engine.targetFrameRate = 60;
+      Presentation presentation(engine);
+      if (screenshot) {
+        ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
+                           Paths::DataFolder() / "start_screen.png", nullptr);
+      }
+      bb::StartScreen::Register(engine);
+      engine.LoadScene(bb::StartScreen::kName);
+      engine.Run();
+      choice = bb::StartScreen::Choice();
     }
-    bb::StartScreen::Register(engine);
-    engine.LoadScene(bb::StartScreen::kName);
-    engine.Run();
-    choice = bb::StartScreen::Choice();
-  }
-  if (!choice) return 0;
-  bb::RunRequest request;
-  request.level = choice->level > 0 ? choice->level : 1;
-  request.songPath = choice->songPath;
-  request.difficulty = choice->difficulty;
-  Prefs::Open(Paths::DataFolder() / "prefs.db");
-  const int status = RunLevelWindowed(request, false);
-  Prefs::Close();
+    if (!choice) return status;
+    bb::RunRequest request;
+    request.level = choice->level > 0 ? choice->level : 1;
+    request.songPath = choice->songPath;
+    request.difficulty = choice->difficulty;
+    Prefs::Open(Paths::DataFolder() / "prefs.db");
+    status = RunLevelWindowed(request, false);
+    Prefs::Close();
+  } while (bb::PlayKeys::TakeBackToMenu());
   return status;
 }
 

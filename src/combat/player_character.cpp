@@ -159,14 +159,21 @@ bool PlayerCharacter::Pressed(InputAction action, const std::string& key) const 
   return !key.empty() && key != "None" && gameObject().engine().input().GetKeyDown(key);
 }
 
-// The pause key works while paused too; neither key acts once the run has
-// ended, so typing a name for the score table cannot restart or pause it.
+// The pause key works while paused too. Once the run has ended only the
+// restart key acts, and only with the results up and no name being typed
+// for the score table, so typing a name cannot restart the run.
 void PlayerCharacter::ReadControlKeys() {
   GameController* controller = Controller();
   const LevelManager* level = LevelManager::Instance;
-  if (!controller || !level || controller->runEnded()) return;
+  if (!controller || !level) return;
   const auto& input = gameObject().engine().input();
   auto down = [&input](const std::string& key) { return !key.empty() && key != "None" && input.GetKeyDown(key); };
+  if (controller->runEnded()) {
+    const bool results = controller->resultsScreen && controller->resultsScreen->activeSelf();
+    const bool naming = controller->nameDialog && controller->nameDialog->activeSelf();
+    if (results && !naming && down(level->restartKey) && Spawner()) Spawner()->RestartLevel();
+    return;
+  }
   if (down(level->pauseKey)) {
     controller->OnEscapeKey();
   } else if (down(level->restartKey) && Spawner()) {

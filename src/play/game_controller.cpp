@@ -462,6 +462,8 @@ void GameController::RestartRun() {
   ReportStat(StatKind::BeatComboGlobal, comboHits);
   comboHits = 0;
   beatsPlayed = 0;
+  // The counter shows the new run's count from the start, not the old one's until the first tick.
+  if (beatCounterText) beatCounterText->text = "0";
   songTime = 0;
   if (songProgressBar) songProgressBar->fillAmount = 0;
   if (analyzer_) analyzer_->Play();

@@ -32,6 +32,7 @@
 #include "play/play_hud.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
+#include "play/key_hint.h"
 #include "play/results_panel.h"
 
 namespace bb {
@@ -254,6 +255,8 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   panel->label->style.fontSize = 40;
   panel->label->style.wrap = true;
   panel->label->order = 181;
+  const LevelManager* bindings = LevelManager::Instance;
+  panel->footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") + ": play again    M: back to menu";
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;

@@ -1,5 +1,7 @@
 #include "play/play_hud.h"
 
+#include <utility>
+
 #include <string>
 
 #include "combat/player_character.h"
@@ -131,8 +133,13 @@ void PlayKeys::Update() {
   const GameController* controller = GameController::Instance;
   if (!controller) return;
   const bool stopped = controller->paused || controller->runEnded();
-  if (stopped && gameObject().engine().input().GetKeyDown("M")) gameObject().engine().Quit();
+  if (stopped && gameObject().engine().input().GetKeyDown("M")) {
+    backToMenu_ = true;
+    gameObject().engine().Quit();
+  }
 }
+
+bool PlayKeys::TakeBackToMenu() { return std::exchange(backToMenu_, false); }
 
 void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   GameController& controller = *parts.controller;

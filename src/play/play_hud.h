@@ -44,10 +44,19 @@ class TouchReveal : public platform::Behaviour {
   void Update() override;
 };
 
-// M while paused or after the run: back to the menu, which quits while the game has none.
+// M while paused or after the run: back to the menu. The scene has no menu of its own to load:
+// it ends the engine's run and says so, and the start-up shows the start screen again (a run
+// started from the command line just ends).
 class PlayKeys : public platform::Behaviour {
+ public:
+  // Whether the last run ended by M; asking clears it.
+  static bool TakeBackToMenu();
+
  protected:
   void Update() override;
+
+ private:
+  static inline bool backToMenu_ = false;
 };
 
 class PlayHud {

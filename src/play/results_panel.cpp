@@ -17,7 +17,7 @@ void ResultsPanel::AnimateExperience(int startExp, int endExp) {
 }
 
 void ResultsPanel::Show() {
-  if (label) label->text = text_ + experience_;
+  if (label) label->text = text_ + experience_ + (footer.empty() ? "" : "\n\n" + footer);
 }
 
 }  // namespace bb

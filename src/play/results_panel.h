@@ -13,6 +13,7 @@ namespace bb {
 class ResultsPanel : public platform::Behaviour, public ResultsDisplay {
  public:
   platform::Label* label = nullptr;
+  std::string footer;  // what to do next, under the numbers
 
   void ShowResults(int score, int kills, int misses, bool isVictory, int beatsPlayed, int damage,
                    int maxCombo) override;

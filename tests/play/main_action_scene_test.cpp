@@ -32,6 +32,7 @@
 #include "play/headless_run.h"
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
+#include "play/play_hud.h"
 #include "play/play_world.h"
 #include "support/temp_folder.h"
 
@@ -258,6 +259,49 @@ TEST_F(MainActionRun, EscapePausesAndResumesAndReturnRestartsTheRun) {
 
 namespace bb {
 namespace {
+
+TEST_F(MainActionRun, OnceTheResultsAreUpTheRestartKeyPlaysAgainUnlessANameIsBeingTyped) {
+  ASSERT_TRUE(PassSyncPhase());
+  GameController& g = *parts().controller;
+  PlayerCharacter& fighter = *parts().fighter;
+  fighter.invulnerable = false;
+  fighter.TakeDamage(true, 99);
+  ASSERT_TRUE(g.runEnded());
+  // Before the results come up the key does nothing.
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  EXPECT_TRUE(g.runEnded());
+  engine.StepFrames(60 * 3);
+  ASSERT_TRUE(g.resultsScreen->activeSelf());
+  const std::string& text = g.resultsScreen->GetComponentInChildren<platform::Label>()->text;
+  EXPECT_NE(text.find("Enter: play again"), std::string::npos) << text;
+
+  g.nameDialog->SetActive(true);
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  EXPECT_TRUE(g.runEnded()) << "typing a name must not restart the run";
+
+  g.nameDialog->SetActive(false);
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  EXPECT_FALSE(g.runEnded());
+  EXPECT_FALSE(g.resultsScreen->activeSelf());
+  EXPECT_FALSE(fighter.dead);
+  EXPECT_EQ(fighter.health, fighter.maxHealth);
+  EXPECT_EQ(g.beatCounterText->text, "0");
+}
+
+TEST_F(MainActionRun, MWhilePausedEndsTheRunBackToTheMenu) {
+  ASSERT_TRUE(PassSyncPhase());
+  EXPECT_FALSE(PlayKeys::TakeBackToMenu());
+  engine.input().Tap(level->pauseKey);
+  engine.StepFrames(2);
+  engine.input().Tap("M");
+  engine.StepFrames(2);
+  EXPECT_TRUE(engine.quitRequested());
+  EXPECT_TRUE(PlayKeys::TakeBackToMenu());
+  EXPECT_FALSE(PlayKeys::TakeBackToMenu()) << "asking clears it";
+}
 
 TEST_F(MainActionRun, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {
   // Armour refuses a charged strike and a boost keeps the charge: the player must strike anyway.
