@@ -98,7 +98,8 @@ int RunDemoUi(const bb::CommandLine& options) {
 
 // A built-in level in a window, with sound when there is a sound card. With
 // --screenshot it saves one picture 20 seconds into the song and quits.
-int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
+// The level or song of `request` in a window; 1 when it cannot be set up (`why` says why, when given).
+int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string* why = nullptr) {
   auto backend = OpenWindow();
   if (!backend) return 1;
   sdl::SdlBackend* window = backend.get();
@@ -109,7 +110,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
     Engine engine(std::move(backend));
     engine.targetFrameRate = 60;
     Presentation presentation(engine);
-    if (bb::HeadlessRun::SetUp(engine, request, true) <= 0) return 1;
+    if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) return 1;
     if (screenshot) {
       ScreenshotThenQuit(
           engine, window,
@@ -129,7 +130,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot) {
 // saves one picture of the screen after a second and quits.
 int RunStartScreen(bool screenshot) {
   int status = 0;
-  do {
+  for (;;) {
     std::optional<bb::StartChoice> choice;
     {
       auto backend = OpenWindow();
@@ -153,10 +154,18 @@ int RunStartScreen(bool screenshot) {
     request.songPath = choice->songPath;
     request.difficulty = choice->difficulty;
     Prefs::Open(Paths::DataFolder() / "prefs.db");
-    status = RunLevelWindowed(request, false);
+    std::string why;
+    status = RunLevelWindowed(request, false, &why);
     Prefs::Close();
-  } while (bb::PlayKeys::TakeBackToMenu());
-  return status;
+    // A song that cannot be played sends the player back to pick another, with the reason.
+    if (status != 0 && !request.songPath.empty()) {
+      bb::StartScreen::SetProblem(
+          why.empty() ? "Cannot play " + std::filesystem::path(request.songPath).filename().string() : why,
+          request.songPath);
+      continue;
+    }
+    if (!bb::PlayKeys::TakeBackToMenu()) return status;
+  }
 }
 
 // A built-in level played headless to its end; --results writes its numbers.

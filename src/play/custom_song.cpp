@@ -34,13 +34,14 @@ float VotedTempo(const analysis::SongAnalyzer& analyzer) {
 }  // namespace
 
 bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
-                         const std::function<void(float)>& progress) {
+                         const std::function<void(float)>& progress, std::string* why) {
   LevelManager* level = LevelManager::Instance;
   if (!level) return false;
   std::string error;
   auto clip = DecodeToClip(path, &error);
   if (!clip) {
     Log::Error("Cannot read " + path + ": " + error);
+    if (why) *why = error;
     return false;
   }
   platform::GameObject* object = engine.CreateObject("CustomSongAnalysis");

@@ -15,10 +15,10 @@ class CustomSong {
  public:
   // Decodes and analyses `path` on an analyser of its own, which survives
   // scene loads so the track's analysis stays valid for the run. `progress`
-  // gets 0..1 while the analysis runs. False (and the reason logged) when the
-  // song cannot be read.
+  // gets 0..1 while the analysis runs. False when the song cannot be read:
+  // the reason is logged and, when `why` is given, written there.
   static bool Prepare(platform::Engine& engine, const std::string& path,
-                      const std::function<void(float)>& progress = {});
+                      const std::function<void(float)>& progress = {}, std::string* why = nullptr);
 };
 
 }  // namespace bb

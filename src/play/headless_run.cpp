@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -11,9 +12,11 @@
 #include "audio/builtin_audio.h"
 #include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/label.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "play/auto_player.h"
@@ -69,7 +72,23 @@ void HeadlessRun::Percentiles(std::vector<double> samples, double* median, doubl
   *p99 = at(0.99);
 }
 
-double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art) {
+namespace {
+
+// While a player's song is analysed in a window: a line saying how far it has got.
+platform::Label* ShowAnalysisScreen(platform::Engine& engine, const std::string& path) {
+  engine.CreateObject("AnalysisCamera")->AddComponent<platform::Camera>()->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
+  platform::GameObject* object = engine.CreateObject("AnalysisProgress");
+  object->transform().localPosition = {0, 480, 0};
+  auto* label = object->AddComponent<platform::Label>("", 48);
+  label->rect = {0, 0, 1920, 120};
+  label->style.hAlign = platform::HAlign::Center;
+  label->text = "Listening to " + std::filesystem::path(path).filename().string();
+  return label;
+}
+
+}  // namespace
+
+double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art, std::string* why) {
   const auto list = BuiltinLevelList::Load();
   if (!list) return 0;
   const bool custom = !request.songPath.empty();
@@ -77,7 +96,9 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   const BuiltinLevel* entry = custom ? &list->customTrack : nullptr;
   if (!custom) {
     if (request.level < 1 || static_cast<std::size_t>(request.level) > list->levels.size()) {
-      platform::Log::Error("There is no level " + std::to_string(request.level));
+      const std::string reason = "There is no level " + std::to_string(request.level);
+      platform::Log::Error(reason);
+      if (why) *why = reason;
       return 0;
     }
     entry = &list->levels[static_cast<std::size_t>(request.level - 1)];
@@ -98,12 +119,18 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   double seconds = 0;
   if (custom) {
     int shown = -1;
-    const bool ready = CustomSong::Prepare(engine, request.songPath, [&shown](float done) {
-      const int percent = static_cast<int>(done * 100);
-      if (percent / 10 == shown / 10) return;
-      shown = percent;
-      std::fprintf(stderr, "Analysing the song: %d%%\n", percent);
-    });
+    platform::Label* screen = art ? ShowAnalysisScreen(engine, request.songPath) : nullptr;
+    const std::string name = std::filesystem::path(request.songPath).filename().string();
+    const bool ready = CustomSong::Prepare(
+        engine, request.songPath,
+        [&shown, screen, &name](float done) {
+          const int percent = static_cast<int>(done * 100);
+          if (screen) screen->text = "Listening to " + name + ": " + std::to_string(percent) + "%";
+          if (percent / 10 == shown / 10) return;
+          shown = percent;
+          std::fprintf(stderr, "Analysing the song: %d%%\n", percent);
+        },
+        why);
     if (!ready) return 0;
     level->levelName = "custom";
     seconds = level->currentTrack.clip->length();

@@ -36,9 +36,10 @@ struct RunReport {
 class HeadlessRun {
  public:
   // Puts the level manager, the autoplayer when asked and the play scene into
-  // `engine`; the song's length in seconds, or 0 (and the reason logged) when
-  // the level cannot be set up. `art` adds the figures and the camera.
-  static double SetUp(platform::Engine& engine, const RunRequest& request, bool art);
+  // `engine`; the song's length in seconds, or 0 (and the reason logged, and
+  // written to `why` when given) when the level cannot be set up. `art` adds
+  // the figures and the camera, and shows a player's song's analysis on screen.
+  static double SetUp(platform::Engine& engine, const RunRequest& request, bool art, std::string* why = nullptr);
   // False (and the reason logged) when the level or its scene cannot be set up.
   static bool Play(const RunRequest& request, RunReport* report);
   // --difficulty's word; nothing for another one.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/image.h"
@@ -19,6 +20,8 @@ using platform::GameObject;
 using platform::Rect;
 
 std::optional<StartChoice> choice;
+std::string pendingProblem;
+std::string pendingPath;
 
 template <class T, class... A>
 T* Put(Engine& engine, const std::string& name, Rect r, A&&... args) {
@@ -30,6 +33,8 @@ T* Put(Engine& engine, const std::string& name, Rect r, A&&... args) {
 }
 
 void Build(Engine& engine) {
+  // Coming back after a run keeps the difficulty picked for it.
+  const int lastDifficulty = choice ? static_cast<int>(choice->difficulty) : static_cast<int>(Difficulty::Normal);
   choice.reset();
   engine.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
   auto* title = Put<platform::Label>(engine, "title", {0, 80, 1920, 120}, "Beatbrawl", 96);
@@ -37,7 +42,7 @@ void Build(Engine& engine) {
   Put<platform::Label>(engine, "difficulty_caption", {660, 250, 300, 60}, "Difficulty", 40);
   auto* difficulty = Put<platform::Dropdown>(engine, "difficulty", {960, 244, 300, 64});
   difficulty->AddOptions({"Relax", "Normal", "Hard", "Terror"});
-  difficulty->SetValueSilently(1);
+  difficulty->SetValueSilently(lastDifficulty);
   difficulty->color = {0.25f, 0.3f, 0.45f, 1};
   const auto list = BuiltinLevelList::Load();
   const int count = list ? static_cast<int>(list->levels.size()) : 0;
@@ -57,6 +62,9 @@ void Build(Engine& engine) {
   play->color = {0.3f, 0.22f, 0.5f, 1};
   auto* problem = Put<platform::Label>(engine, "problem", {660, 920, 600, 50}, "", 30);
   problem->color = {1, 0.5f, 0.45f, 1};
+  problem->style.wrap = true;
+  problem->text = std::exchange(pendingProblem, {});
+  path->SetText(std::exchange(pendingPath, {}));
   play->onClick.Add([&engine, path, difficulty, problem] {
     std::error_code error;
     if (path->text().empty() || !std::filesystem::is_regular_file(path->text(), error)) {
@@ -73,5 +81,10 @@ void Build(Engine& engine) {
 void StartScreen::Register(Engine& engine) { engine.RegisterScene(kName, Build); }
 
 const std::optional<StartChoice>& StartScreen::Choice() { return choice; }
+
+void StartScreen::SetProblem(std::string text, std::string songPath) {
+  pendingProblem = std::move(text);
+  pendingPath = std::move(songPath);
+}
 
 }  // namespace bb

@@ -23,6 +23,9 @@ class StartScreen {
   static void Register(platform::Engine& engine);
   // What was picked before the loop ended (nothing when the window was closed).
   static const std::optional<StartChoice>& Choice();
+  // A line the next start screen shows under the song field (why the last pick could not be
+  // played), with that song's path back in the field.
+  static void SetProblem(std::string text, std::string songPath);
 };
 
 }  // namespace bb

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "level/enemy_spawner.h"
 #include "meta/experience_store.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/graphic.h"
 #include "platform/image.h"
@@ -54,6 +56,31 @@ TEST(MainActionConfig, TheShippedFileGivesEveryPoolAndMissingKeysKeepTheirDefaul
   EXPECT_FALSE(MainActionConfig::FromText(R"({"maxEnemies": "many"})", &error));
   EXPECT_NE(error.find("maxEnemies"), std::string::npos) << error;
   EXPECT_FALSE(MainActionConfig::FromText("[1, 2]", &error));
+}
+
+TEST(HeadlessRunSetUp, ALevelOrSongThatCannotBePlayedSaysWhy) {
+  test::TempFolder folder{"setup"};
+  platform::Prefs::Open(folder / "prefs.db");
+  std::ofstream(folder / "notes.mp3") << "not a song";
+  struct Case {
+    const char* what;
+    int level;
+    std::string song;
+    const char* reason;
+  };
+  const Case cases[] = {{"no such level", 9, "", "There is no level 9"},
+                        {"not an MP3", 1, (folder / "notes.mp3").string(), "no MP3 audio found"}};
+  for (const Case& c : cases) {
+    platform::Engine engine;
+    platform::LogCapture log;  // keeps the expected errors out of the test's output
+    RunRequest request;
+    request.level = c.level;
+    request.songPath = c.song;
+    std::string why;
+    EXPECT_EQ(HeadlessRun::SetUp(engine, request, false, &why), 0) << c.what;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+  }
+  platform::Prefs::Close();
 }
 
 TEST(HeadlessRunNumbers, PercentilesOfTheFrameTimes) {

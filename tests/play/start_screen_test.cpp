@@ -40,6 +40,7 @@ TEST(StartScreen, ALevelButtonOrAnExistingSongMakesTheChoice) {
   engine.LoadScene(StartScreen::kName);
   engine.StepWithDelta(0);
   EXPECT_FALSE(StartScreen::Choice()) << "a new screen forgets the last choice";
+  EXPECT_EQ(Part<platform::Dropdown>(engine, "difficulty")->captionText(), "Hard") << "but keeps its difficulty";
   auto* path = Part<platform::InputField>(engine, "song_path");
   auto* play = Part<platform::Button>(engine, "play_song");
   ASSERT_TRUE(path && play);
@@ -54,6 +55,20 @@ TEST(StartScreen, ALevelButtonOrAnExistingSongMakesTheChoice) {
   ASSERT_TRUE(StartScreen::Choice());
   EXPECT_EQ(StartScreen::Choice()->level, 0);
   EXPECT_EQ(StartScreen::Choice()->songPath, (folder / "song.mp3").string());
+}
+
+TEST(StartScreen, ASongThatCouldNotBePlayedComesBackWithItsReasonOnce) {
+  platform::Engine engine;
+  StartScreen::Register(engine);
+  StartScreen::SetProblem("Cannot decode /music/x.mp3: no MP3 audio found", "/music/x.mp3");
+  engine.LoadScene(StartScreen::kName);
+  engine.StepWithDelta(0);
+  EXPECT_EQ(Part<platform::Label>(engine, "problem")->text, "Cannot decode /music/x.mp3: no MP3 audio found");
+  EXPECT_EQ(Part<platform::InputField>(engine, "song_path")->text(), "/music/x.mp3");
+  engine.LoadScene(StartScreen::kName);
+  engine.StepWithDelta(0);
+  EXPECT_EQ(Part<platform::Label>(engine, "problem")->text, "");
+  EXPECT_EQ(Part<platform::InputField>(engine, "song_path")->text(), "");
 }
 
 }  // namespace
