@@ -136,6 +136,8 @@ int RunStartScreen(bool screenshot) {
       auto backend = OpenWindow();
       if (!backend) return 1;
       sdl::SdlBackend* window = backend.get();
+      SdlAudioDevice audio;
+      if (!audio.Open()) Log::Warning("No sound device; the menu is silent");
       Engine engine(std::move(backend));
       engine.targetFrameRate = 60;
       Presentation presentation(engine);

@@ -1,16 +1,23 @@
 #include "play/start_screen.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "audio/builtin_audio.h"
+#include "meta/builtin_levels.h"
+#include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
+#include "platform/routine.h"
 #include "platform/ui/input_field.h"
-#include "meta/builtin_levels.h"
+#include "play/menu_audio.h"
 
 namespace bb {
 namespace {
@@ -22,6 +29,42 @@ using platform::Rect;
 std::optional<StartChoice> choice;
 std::string pendingProblem;
 std::string pendingPath;
+
+// The menu theme is rendered on a worker so the screen comes up at once; it starts, looping,
+// when it is ready.
+class MenuMusicLoader : public platform::Behaviour {
+ public:
+  platform::AudioSource* music = nullptr;
+  std::future<std::shared_ptr<platform::AudioClip>> clip;
+
+ protected:
+  void Update() override {
+    if (!clip.valid() || clip.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (auto ready = clip.get(); ready && music) {
+      music->SetClip(std::move(ready));
+      music->SetLoop(true);
+      music->Play();
+    }
+  }
+};
+
+void AddMenuAudio(Engine& engine) {
+  GameObject* object = engine.CreateObject("MenuAudio");
+  auto* audio = object->AddComponent<MenuAudio>();
+  audio->music = engine.CreateObject("MenuMusic", object)->AddComponent<platform::AudioSource>();
+  audio->music->SetVolume(0.6f);
+  audio->click = engine.CreateObject("MenuClick", object)->AddComponent<platform::AudioSource>();
+  audio->click->SetClip(BuiltinAudio::LoadSoundClip("menu_click"));
+  auto* loader = object->AddComponent<MenuMusicLoader>();
+  loader->music = audio->music;
+  loader->clip = std::async(std::launch::async, [] { return BuiltinAudio::LoadSongClip("menu_theme"); });
+}
+
+// A pick ends the screen a moment later, so its click is heard.
+platform::Routine QuitSoon(Engine& engine) {
+  co_await platform::WaitSecondsRealtime(0.12f);
+  engine.Quit();
+}
 
 template <class T, class... A>
 T* Put(Engine& engine, const std::string& name, Rect r, A&&... args) {
@@ -36,7 +79,9 @@ void Build(Engine& engine) {
   // Coming back after a run keeps the difficulty picked for it.
   const int lastDifficulty = choice ? static_cast<int>(choice->difficulty) : static_cast<int>(Difficulty::Normal);
   choice.reset();
-  engine.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
+  auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
+  camera->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
+  AddMenuAudio(engine);
   auto* title = Put<platform::Label>(engine, "title", {0, 80, 1920, 120}, "Beatbrawl", 96);
   title->style.hAlign = platform::HAlign::Center;
   Put<platform::Label>(engine, "difficulty_caption", {660, 250, 300, 60}, "Difficulty", 40);
@@ -50,9 +95,10 @@ void Build(Engine& engine) {
     const std::string text = std::to_string(i + 1) + "  " + list->levels[static_cast<std::size_t>(i)].name;
     auto* button = Put<platform::Button>(engine, "level" + std::to_string(i + 1), {660, 350 + i * 84.0f, 600, 68}, text);
     button->color = {0.3f, 0.22f, 0.5f, 1};
-    button->onClick.Add([&engine, difficulty, i] {
+    button->onClick.Add([&engine, camera, difficulty, i] {
+      MenuAudio::Click();
       choice = StartChoice{i + 1, {}, static_cast<Difficulty>(difficulty->value())};
-      engine.Quit();
+      camera->StartRoutine(QuitSoon(engine));
     });
   }
   Put<platform::Label>(engine, "own_caption", {660, 790, 600, 50}, "Your own song (an MP3 file):", 34);
@@ -65,14 +111,15 @@ void Build(Engine& engine) {
   problem->style.wrap = true;
   problem->text = std::exchange(pendingProblem, {});
   path->SetText(std::exchange(pendingPath, {}));
-  play->onClick.Add([&engine, path, difficulty, problem] {
+  play->onClick.Add([&engine, camera, path, difficulty, problem] {
+    MenuAudio::Click();
     std::error_code error;
     if (path->text().empty() || !std::filesystem::is_regular_file(path->text(), error)) {
       problem->text = "There is no such file";
       return;
     }
     choice = StartChoice{0, path->text(), static_cast<Difficulty>(difficulty->value())};
-    engine.Quit();
+    camera->StartRoutine(QuitSoon(engine));
   });
 }
 
