@@ -7,8 +7,8 @@ namespace bb {
 namespace {
 
 constexpr float kBounceBack = 150;   // an enemy that struck, or survived a blow, is thrown this far back
-constexpr float kFollowGap = 8;
-constexpr float kBlowMargin = 6;     // the model lets a head strike this much early: timing here is never exact      // the nearest a follower comes to the one ahead
+constexpr float kFollowGap = 8;      // the nearest a follower comes to the one ahead
+constexpr float kBlowMargin = 6;     // the model lets a head strike this much early: timing here is never exact
 constexpr float kReachMargin = 0.02f;  // beats after entering reach before a strike lands
 constexpr float kSafeUnits = 20, kSafeBeats = 0.25f;  // how near its blow a head may come before it is struck
 constexpr float kPressFrames = 2;  // frames from a press to its blow
@@ -68,8 +68,8 @@ struct Sim {
   void Strike(int side) {
     auto& lane = state.lanes[static_cast<std::size_t>(side)];
     if (state.weapon == PlanWeapon::Disc) {
-      // Only a shielded head (an armoured miniboss) shrugs a disc off.
-      if (!lane.empty() && !lane.front().shielded) {
+      // A disc gets past shields and armour; only an armoured miniboss shrugs it off.
+      if (!lane.empty() && !lane.front().discProof) {
         removed += lane.front().health;
         lane.erase(lane.begin());
       }

@@ -19,6 +19,7 @@ struct PlanEnemy {
   bool armoured = false;  // a charged strike is absorbed
   bool charger = false;   // strikes once for 2 and is gone
   bool pickup = false;    // a bonus pickup: worth taking, never strikes
+  bool discProof = false;  // an armoured miniboss: only a charged strike hurts it
 };
 
 // What a plain strike does with the weapon in hand: a disc flies to the lane's head wherever it

@@ -28,6 +28,7 @@ PlanEnemy Model(const Enemy& enemy, float beatSeconds, float laneScale) {
   e.health = enemy.CurrentHealth();
   const auto* boss = dynamic_cast<const MinibossEnemy*>(&enemy);
   e.shielded = enemy.armour == ArmourType::Shielded || (boss && boss->IsArmoured());
+  e.discProof = boss && boss->IsArmoured();
   e.armoured = enemy.armour == ArmourType::Armored;
   e.charger = enemy.IsCharger();
   e.pickup = enemy.IsBonusPickup();
