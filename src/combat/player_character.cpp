@@ -295,7 +295,7 @@ void PlayerCharacter::Boost() {
 
 void PlayerCharacter::ChargeUp() {
   if (!BeatCheck()) return;
-  charge = std::min(charge + 1, 5);
+  charge = std::min(charge + 1, kMaxCharge);
   PlayChargeEffect();
   ShowCharge();
   ChargeAnimation();
@@ -489,13 +489,13 @@ void PlayerCharacter::MultiplyScore(int factor) {
 
 void PlayerCharacter::AddCharge(int amount, bool fromAbility) {
   (void)fromAbility;
-  charge = std::min(charge + amount, 5);
+  charge = std::min(charge + amount, kMaxCharge);
   PlayChargeEffect();
   ShowCharge();
 }
 
 void PlayerCharacter::MultiplyCharge(int factor) {
-  charge = std::min(charge * factor, 5);
+  charge = std::min(charge * factor, kMaxCharge);
   PlayChargeEffect();
   ShowCharge();
 }

@@ -38,6 +38,7 @@ class PlayerCharacter : public platform::Behaviour {
  public:
   static inline PlayerCharacter* Instance = nullptr;
   static constexpr float kDiscSpeed = 1000;
+  static constexpr int kMaxCharge = 5;
   ~PlayerCharacter() override;
 
   // ---- set on the scene object

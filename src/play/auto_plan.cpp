@@ -172,7 +172,7 @@ struct Sim {
     switch (action) {
       case PlanAction::StrikeLeft: Strike(0); break;
       case PlanAction::StrikeRight: Strike(1); break;
-      case PlanAction::Charge: state.charge = std::min(5, state.charge + 1); break;
+      case PlanAction::Charge: state.charge = std::min(state.maxCharge, state.charge + 1); break;
       case PlanAction::Wait: break;
     }
     Walk(length - delay - late);

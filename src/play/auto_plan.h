@@ -30,12 +30,13 @@ struct PlanState {
   std::array<std::vector<PlanEnemy>, 2> lanes;  // 0 left, 1 right; from the head outwards
   std::array<float, 2> reach{150, 150};
   int charge = 0;
+  int maxCharge = 5;  // what charging can build up to
   float attackDistance = 25;
   float lungeOffset = -30;  // a landed blow dashes the fighter to the enemy's distance plus this
   float restOfBeat = 1;  // beats until the next tick
   float frameBeats = 0;  // one frame: a press is read on the next one, so a beat's last frames are too late
-  bool ticksOnly = false;
-  PlanWeapon weapon = PlanWeapon::None;  // every action on a tick (the strict judge wants them a beat apart)
+  bool ticksOnly = false;  // every action on a tick (the strict judge wants them a beat apart)
+  PlanWeapon weapon = PlanWeapon::None;
 };
 
 enum class PlanAction { Wait, StrikeLeft, StrikeRight, Charge };
@@ -44,7 +45,7 @@ struct PlanChoice {
   PlanAction action = PlanAction::Wait;
   float delay = 0;  // beats from now at which to make it (a strike waits for its enemy to be in reach)
   double cost = 0;
-  double chargeCost = 0;  // the best cost with a charge made now (the largest double when it cannot be)
+  double chargeCost = 0;  // the best cost with a charge made now
 };
 
 class AutoPlan {

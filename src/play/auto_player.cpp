@@ -16,9 +16,8 @@
 namespace bb {
 namespace {
 
-// Charges an idle beat always builds up to, and the most there can be.
+// Charges an idle beat always builds up to.
 constexpr int kChargeKept = 1;
-constexpr int kChargeMax = 5;
 constexpr double kSameCost = 0.01;
 
 PlanEnemy Model(const Enemy& enemy, float beatSeconds, float laneScale) {
@@ -57,6 +56,7 @@ PlanState AutoPlayer::Observe() const {
   if (StrikeZone::Instance) state.reach = {StrikeZone::Instance->reachLeft, StrikeZone::Instance->reachRight};
   if (const PlayerCharacter* fighter = PlayerCharacter::Instance) {
     state.charge = fighter->charge;
+    state.maxCharge = PlayerCharacter::kMaxCharge;
     state.lungeOffset = fighter->lungeOffset;
     if (fighter->weapon == WeaponType::WeaponDisc) state.weapon = PlanWeapon::Disc;
     if (fighter->weapon == WeaponType::WeaponScythe) state.weapon = PlanWeapon::Scythe;
@@ -124,7 +124,7 @@ void AutoPlayer::Update() {
 void AutoPlayer::OnIdleTick(const PlanState& state, const PlanChoice& choice) {
   const LevelManager* level = LevelManager::Instance;
   const bool chargeIsFree = choice.chargeCost <= choice.cost + kSameCost;
-  if (state.charge < kChargeMax && chargeIsFree && (state.charge < kChargeKept || random_.Range(0, 10) < 5)) {
+  if (state.charge < state.maxCharge && chargeIsFree && (state.charge < kChargeKept || random_.Range(0, 10) < 5)) {
     Press(level->upKey);
   } else {
     Press(level->downKey);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <thread>
 
-
 #include "audio/builtin_audio.h"
 #include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
@@ -75,14 +74,14 @@ void HeadlessRun::Percentiles(std::vector<double> samples, double* median, doubl
 namespace {
 
 // While a player's song is analysed in a window: a line saying how far it has got.
-platform::Label* ShowAnalysisScreen(platform::Engine& engine, const std::string& path) {
+platform::Label* ShowAnalysisScreen(platform::Engine& engine, const std::string& songName) {
   engine.CreateObject("AnalysisCamera")->AddComponent<platform::Camera>()->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
   platform::GameObject* object = engine.CreateObject("AnalysisProgress");
   object->transform().localPosition = {0, 480, 0};
   auto* label = object->AddComponent<platform::Label>("", 48);
   label->rect = {0, 0, 1920, 120};
   label->style.hAlign = platform::HAlign::Center;
-  label->text = "Listening to " + std::filesystem::path(path).filename().string();
+  label->text = "Listening to " + songName;
   return label;
 }
 
@@ -119,8 +118,8 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   double seconds = 0;
   if (custom) {
     int shown = -1;
-    platform::Label* screen = art ? ShowAnalysisScreen(engine, request.songPath) : nullptr;
     const std::string name = std::filesystem::path(request.songPath).filename().string();
+    platform::Label* screen = art ? ShowAnalysisScreen(engine, name) : nullptr;
     const bool ready = CustomSong::Prepare(
         engine, request.songPath,
         [&shown, screen, &name](float done) {

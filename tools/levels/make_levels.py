@@ -7,6 +7,7 @@ the chunk sequence follows the song's sections from the first beat after the
 six sync strikes to the end.
 """
 
+import heapq
 import math
 import random
 import re
@@ -64,13 +65,9 @@ CAPACITY = {False: 0.7, True: 0.85}
 RUNS_CHECKED = 300
 
 
-def base_kind(kind):
-    return kind.split("_")[0] if kind not in SPEED else kind
-
-
 def walk_per_beat(kind):
-    base = "Kappa_fast" if kind == "Kappa_fast" else base_kind(kind)
-    return SPEED[base] * 0.6
+    """"Grolm_armor" walks as a Grolm; "Kappa_fast" has a speed of its own."""
+    return SPEED[kind if kind in SPEED else kind.split("_")[0]] * 0.6
 
 
 def tasks_of(kind, beat):
@@ -88,6 +85,10 @@ def tasks_of(kind, beat):
     return tasks
 
 
+def first_deadline(kind, beat):
+    return min(d for _, d in tasks_of(kind, beat))
+
+
 def overload(spawns, capacity):
     """Earliest-deadline-first over one action a beat, the player acting on
     `capacity` of the beats: the deadline missed first, or None.
@@ -95,14 +96,13 @@ def overload(spawns, capacity):
     tasks = sorted(t for beat, kind in spawns for t in tasks_of(kind, beat))
     if not tasks:
         return None
-    import heapq
     pending, i, slot, credit = [], 0, 0, 0.0
     end = max(d for _, d in tasks) + 1
     while slot < end:
         while i < len(tasks) and tasks[i][0] < slot + 1:
             heapq.heappush(pending, tasks[i][1])
             i += 1
-        while pending and pending[0] <= slot:
+        if pending and pending[0] <= slot:
             return pending[0]
         credit += capacity
         if credit >= 1 and pending:
@@ -338,16 +338,15 @@ def crowded(spawns):
     the next of its lane nearer, so only plain one-blow enemies may come close
     together (one charged strike fells them all); anyone else wants a beat to
     itself. `spawns` is [(beat, kind, is_left)]."""
-    def deadline(i):
-        return min(d for _, d in tasks_of(spawns[i][1], spawns[i][0]))
+    deadline = [first_deadline(kind, beat) for beat, kind, _ in spawns]
     last = {}
-    for i in sorted(range(len(spawns)), key=deadline):
+    for i in sorted(range(len(spawns)), key=deadline.__getitem__):
         kind, is_left = spawns[i][1], spawns[i][2]
         if is_left in last:
             j = last[is_left]
             other = spawns[j][1]
             plain = work(kind) == 1 and work(other) == 1 and "_strong" not in kind + other
-            if deadline(i) - deadline(j) < (0.5 if plain else 1.0):
+            if deadline[i] - deadline[j] < (0.5 if plain else 1.0):
                 return j, i
         last[is_left] = i
     return None
@@ -398,7 +397,7 @@ def thin_out(levels, sequence, capacity, seed):
                     info = spawns[pair[1]][3]
                     info["left"] = not info["left"]
                 continue
-            due = [i for i, x in enumerate(spawns) if min(dl for _, dl in tasks_of(x[1], x[0])) <= missed + 0.001
+            due = [i for i, x in enumerate(spawns) if first_deadline(x[1], x[0]) <= missed + 0.001
                    and removable(x)]
             if not due:
                 raise Unplayable(f"seed {seed}: nothing to take out before beat {missed}")

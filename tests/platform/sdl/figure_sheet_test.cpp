@@ -14,6 +14,7 @@
 #include "platform/label.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_backend.h"
+#include "sdl_window_test.h"
 #include "platform/sprite.h"
 #include "support/temp_folder.h"
 
@@ -35,25 +36,8 @@ Cell C(std::string figure, std::string state, float at, bool mirrored = false, s
   return {std::move(figure), std::move(state), at, mirrored, std::move(show)};
 }
 
-class FigureSheetTest : public ::testing::Test {
+class FigureSheetTest : public SdlWindowTest<1920, 1080> {
  protected:
-  void SetUp() override {
-    std::string error;
-    SdlOptions o;
-    o.width = 1920;
-    o.height = 1080;
-    o.paceFrames = false;
-    auto b = SdlBackend::Create(o, &error);
-    ASSERT_TRUE(b) << error;
-    backend = b.get();
-    engine = std::make_unique<Engine>(std::move(b));
-    presentation = std::make_unique<Presentation>(*engine);
-  }
-  void TearDown() override {
-    presentation.reset();
-    engine.reset();
-  }
-
   // Lays the cells out in rows of `columns`, renders, and checks each cell holds the figure.
   void Sheet(const std::string& name, const std::vector<Cell>& cells, int columns, float cellW, float cellH) {
     constexpr Color kBack{0.16f, 0.17f, 0.22f, 1};
@@ -123,9 +107,6 @@ class FigureSheetTest : public ::testing::Test {
   }
 
   test::TempFolder dir;
-  SdlBackend* backend = nullptr;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<Presentation> presentation;
 };
 
 TEST_F(FigureSheetTest, TheFighterShowsInItsStatesAndWithEachWeapon) {

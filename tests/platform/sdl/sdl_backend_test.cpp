@@ -12,34 +12,14 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_pictures.h"
 #include "platform/sdl/sdl_text.h"
+#include "sdl_window_test.h"
 #include "support/temp_folder.h"
 
 namespace bb::platform::sdl {
 namespace {
 
 // Runs with SDL's dummy video driver: a real renderer (software) without a display.
-class SdlBackendTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    SdlOptions o;
-    o.width = 640;
-    o.height = 400;
-    o.paceFrames = false;
-    auto b = SdlBackend::Create(o, &error);
-    ASSERT_TRUE(b) << error;
-    backend = b.get();
-    engine = std::make_unique<Engine>(std::move(b));
-    presentation = std::make_unique<Presentation>(*engine);
-  }
-  void TearDown() override {
-    presentation.reset();
-    engine.reset();
-  }
-  SdlBackend* backend = nullptr;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<Presentation> presentation;
-};
+class SdlBackendTest : public SdlWindowTest<640, 400> {};
 
 TEST_F(SdlBackendTest, TheDemoDrawsAndTheScreenshotHasTheWindowsSizeAndContent) {
   test::TempFolder dir;
