@@ -386,7 +386,7 @@ void GameController::UpdateSongProgress() {
   if (songTime < songLength) return;
   if (loopSong) {
     songTime = 0;
-    analyzer_->Play();
+    PlaySongFromStart();
     return;
   }
   EndOfSong();
@@ -480,12 +480,7 @@ void GameController::RestartRun() {
   if (beatCounterText) beatCounterText->text = "0";
   songTime = 0;
   if (songProgressBar) songProgressBar->fillAmount = 0;
-  // From the song's start: a paused player would resume where it was, and the
-  // analyser's events would then catch up on every frame up to there at once.
-  if (analyzer_) {
-    analyzer_->Stop();
-    analyzer_->Play();
-  }
+  PlaySongFromStart();
   StartRoutine(StartPause());
   StartMainTimer();
   if (tutorial && analyzer_) analyzer_->ignoreEndOfSong = true;
@@ -497,6 +492,15 @@ void GameController::RestartRun() {
   } else if (hooks.nextChunkFromSequence) {
     hooks.nextChunkFromSequence();
   }
+}
+
+// From the song's start: a paused (or ended) player would go on from where it
+// stood, and the analyser's events would then catch up on every frame up to
+// there at once.
+void GameController::PlaySongFromStart() {
+  if (!analyzer_) return;
+  analyzer_->Stop();
+  analyzer_->Play();
 }
 
 platform::Routine GameController::RechooseChunk() {

@@ -176,6 +176,7 @@ class GameController : public platform::Behaviour {
   void ListenForAnalyzerBeats();
   void UpdateSongProgress();
   void EndOfSong();
+  void PlaySongFromStart();
   platform::Routine EndOfRun(bool isVictory);
   platform::Routine SlowDown();
   platform::Routine RechooseChunk();

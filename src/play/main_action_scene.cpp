@@ -282,16 +282,16 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   backdrop->order = 180;
   GameObject* text = engine.CreateObject("ResultsText", controller->resultsScreen);
   panel->label = text->AddComponent<platform::Label>();
-  panel->label->rect = {400, 240, 620, 600};
+  panel->label->rect = {400, 240, 700, 600};
   panel->label->style.fontSize = 40;
   panel->label->style.wrap = true;
   panel->label->order = 181;
   panel->scoresLabel = engine.CreateObject("ResultsScores", controller->resultsScreen)->AddComponent<platform::Label>();
-  panel->scoresLabel->rect = {1060, 240, 460, 600};
-  panel->scoresLabel->style.fontSize = 40;
+  panel->scoresLabel->rect = {1140, 240, 400, 600};
+  panel->scoresLabel->style.fontSize = 36;
   panel->scoresLabel->order = 181;
   const LevelManager* bindings = LevelManager::Instance;
-  panel->footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") + ": play again    " +
+  panel->footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") + ": play again\n" +
                   KeyHint::KeyLabel(PlayKeys::kMenuKey) + ": " + PlayKeys::MenuKeyMeaning();
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
