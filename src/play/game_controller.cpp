@@ -49,7 +49,6 @@ void GameController::OnDestroy() {
   if (paused) gameObject().engine().timeScale = 1;
   if (events_) events_->onBeat.RemoveOwner(this);
   if (analyzer_) analyzer_->SongLoaded.RemoveOwner(this);
-  if (nameField) nameField->onEndEdit.RemoveOwner(this);
 }
 
 bool GameController::CustomSong() const { return LevelManager::Instance && LevelManager::Instance->customMode; }
@@ -103,6 +102,7 @@ void GameController::Start() {
     LoadSong(level->currentTrack.clip);
   }
   if (level->replayMode) SetActive(replayOverlay, true);
+  // The field is the dialog's child below this object, so it goes before the controller does.
   if (nameField) nameField->onEndEdit.Add([this](const std::string&) { OnNameEntered(); }, this);
   misses = 0;
   kills = 0;
