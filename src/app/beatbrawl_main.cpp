@@ -19,8 +19,10 @@
 #include "play/game_controller.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
+#include "play/level_manager.h"
 #include "play/level_tools.h"
 #include "play/play_hud.h"
+#include "play/run_profile.h"
 #include "play/start_screen.h"
 #include "shell/command_line.h"
 
@@ -96,10 +98,39 @@ int RunDemoUi(const bb::CommandLine& options) {
   return status;
 }
 
+// Pauses the run `seconds` into the song with the player's pause key, a second
+// later restarts it with the restart key, and quits three seconds after that:
+// what the sound card was sent then shows where the music started again.
+void PauseRestartThenQuit(Engine& engine, double seconds) {
+  struct Steps {
+    int step = 0;
+    double at = 0;
+  };
+  auto steps = std::make_shared<Steps>();
+  engine.beforeRender.Add([steps, seconds](Engine& e) {
+    const auto* controller = bb::GameController::Instance;
+    const auto* level = bb::LevelManager::Instance;
+    if (!controller || !level || !controller->analyzer()) return;
+    Steps& s = *steps;
+    if (s.step == 0 && controller->analyzer()->CurrentTime() >= seconds) {
+      Log::Info("Pausing at " + std::to_string(controller->analyzer()->CurrentTime()) + " s of the song");
+      e.input().Tap(level->pauseKey);
+      s = {1, e.unscaledTime};
+    } else if (s.step == 1 && controller->paused && e.unscaledTime >= s.at + 1.0) {
+      Log::Info("Restarting the run");
+      e.input().Tap(level->restartKey);
+      s = {2, e.unscaledTime};
+    } else if (s.step == 2 && !controller->paused && e.unscaledTime >= s.at + 3.0) {
+      e.Quit();
+    }
+  });
+}
+
 // A built-in level in a window, with sound when there is a sound card. With
 // --screenshot it saves one picture 20 seconds into the song and quits.
 // The level or song of `request` in a window; 1 when it cannot be set up (`why` says why, when given).
-int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string* why = nullptr) {
+int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string* why = nullptr,
+                     std::optional<double> restartAt = std::nullopt) {
   auto backend = OpenWindow();
   if (!backend) return 1;
   sdl::SdlBackend* window = backend.get();
@@ -120,6 +151,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string
           },
           Paths::DataFolder() / "mid_fight.png", &status);
     }
+    if (restartAt) PauseRestartThenQuit(engine, *restartAt);
     engine.Run();
   }
   return status;
@@ -155,6 +187,7 @@ int RunStartScreen(bool screenshot) {
     request.level = choice->level > 0 ? choice->level : 1;
     request.songPath = choice->songPath;
     request.difficulty = choice->difficulty;
+    request.fromStartScreen = true;
     Prefs::Open(Paths::DataFolder() / "prefs.db");
     std::string why;
     status = RunLevelWindowed(request, false, &why);
@@ -183,16 +216,12 @@ int RunLevel(const bb::CommandLine& options) {
                  options.difficulty.c_str());
     return 2;
   }
-  Prefs::Open(Paths::DataFolder() / "prefs.db");
-  if (!options.headless) {
-    const int status = RunLevelWindowed(request, options.Has("--screenshot"));
-    Prefs::Close();
-    return status;
-  }
+  // Nobody's own run: what it earns stays out of the player's profile unless asked.
+  const bool scratch = (options.autoplay || options.headless) && !options.Has("--keep-progress");
+  const bb::RunProfile profile(Paths::DataFolder() / "prefs.db", scratch);
+  if (!options.headless) return RunLevelWindowed(request, options.Has("--screenshot"), nullptr, options.restartAt);
   bb::RunReport report;
-  const bool played = bb::HeadlessRun::Play(request, &report);
-  Prefs::Close();
-  if (!played) return 1;
+  if (!bb::HeadlessRun::Play(request, &report)) return 1;
   std::printf("%s", report.ToJson().c_str());
   return 0;
 }

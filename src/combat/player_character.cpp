@@ -153,10 +153,18 @@ void PlayerCharacter::AttackAnimStep() {
 
 // ---- input -------------------------------------------------------------------
 
-bool PlayerCharacter::Pressed(InputAction action, const std::string& key) const {
+namespace {
+
+bool Bound(const std::string& name) { return !name.empty() && name != "None"; }
+
+}  // namespace
+
+bool PlayerCharacter::Pressed(InputAction action, const std::string& key, const std::string& button) const {
   const platform::TouchUI* touch = platform::TouchUI::Instance;
   if (touch && touch->GetActionDown(action)) return true;
-  return !key.empty() && key != "None" && gameObject().engine().input().GetKeyDown(key);
+  const auto& input = gameObject().engine().input();
+  if (Bound(button) && input.GetGamepadButtonDown(button)) return true;
+  return Bound(key) && input.GetKeyDown(key);
 }
 
 // The pause key works while paused too. Once the run has ended only the
@@ -167,16 +175,18 @@ void PlayerCharacter::ReadControlKeys() {
   const LevelManager* level = LevelManager::Instance;
   if (!controller || !level) return;
   const auto& input = gameObject().engine().input();
-  auto down = [&input](const std::string& key) { return !key.empty() && key != "None" && input.GetKeyDown(key); };
+  auto down = [&input](const std::string& key, const std::string& button) {
+    return (Bound(key) && input.GetKeyDown(key)) || (Bound(button) && input.GetGamepadButtonDown(button));
+  };
+  const bool restart = down(level->restartKey, level->restartButton);
   if (controller->runEnded()) {
     const bool results = controller->resultsScreen && controller->resultsScreen->activeSelf();
-    const bool naming = controller->nameDialog && controller->nameDialog->activeSelf();
-    if (results && !naming && down(level->restartKey) && Spawner()) Spawner()->RestartLevel();
+    if (results && !controller->NamingScore() && restart && Spawner()) Spawner()->RestartLevel();
     return;
   }
-  if (down(level->pauseKey)) {
+  if (down(level->pauseKey, level->pauseButton)) {
     controller->OnEscapeKey();
-  } else if (down(level->restartKey) && Spawner()) {
+  } else if (restart && Spawner()) {
     Spawner()->RestartLevel();
   }
 }
@@ -185,25 +195,30 @@ void PlayerCharacter::ReadControlKeys() {
 void PlayerCharacter::ReadInput() {
   const LevelManager* level = LevelManager::Instance;
   static const std::string kLeft = "LeftArrow", kRight = "RightArrow", kUp = "UpArrow", kDown = "DownArrow";
+  static const std::string kNone;
   const std::string& leftKey = level ? level->leftKey : kLeft;
   const std::string& rightKey = level ? level->rightKey : kRight;
   const std::string& upKey = level ? level->upKey : kUp;
   const std::string& downKey = level ? level->downKey : kDown;
-  if (!lockLeft && Pressed(InputAction::Left, leftKey)) {
+  const std::string& leftButton = level ? level->leftButton : kNone;
+  const std::string& rightButton = level ? level->rightButton : kNone;
+  const std::string& upButton = level ? level->upButton : kNone;
+  const std::string& downButton = level ? level->downButton : kNone;
+  if (!lockLeft && Pressed(InputAction::Left, leftKey, leftButton)) {
     StrikeLeft();
     Record(ActionDirection::Left);
   }
-  if (!lockRight && Pressed(InputAction::Right, rightKey)) {
+  if (!lockRight && Pressed(InputAction::Right, rightKey, rightButton)) {
     StrikeRight();
     Record(ActionDirection::Right);
   }
   const platform::TouchUI* touch = platform::TouchUI::Instance;
   const bool downL = touch && touch->GetActionDown(InputAction::DownL);
-  if (downL || (!lockDown && Pressed(InputAction::DownR, downKey))) {
+  if (downL || (!lockDown && Pressed(InputAction::DownR, downKey, downButton))) {
     Boost();
     Record(ActionDirection::Down);
   }
-  if (!lockUp && (Pressed(InputAction::UpL, upKey) || (touch && touch->GetActionDown(InputAction::UpR)))) {
+  if (!lockUp && (Pressed(InputAction::UpL, upKey, upButton) || (touch && touch->GetActionDown(InputAction::UpR)))) {
     ChargeUp();
     Record(ActionDirection::Up);
   }

@@ -162,7 +162,8 @@ class PlayerCharacter : public platform::Behaviour {
   void Strike(bool left);
   void ReadInput();
   void ReadControlKeys();
-  bool Pressed(InputAction action, const std::string& key) const;
+  // The touch control, the key or the gamepad button of an action went down.
+  bool Pressed(InputAction action, const std::string& key, const std::string& button) const;
   void Record(ActionDirection direction);
   void ReplayStep();
   void FlashStep();

@@ -45,6 +45,8 @@ void GameController::Awake() {
 }
 
 void GameController::OnDestroy() {
+  // A run left while paused does not leave the next scene without game time.
+  if (paused) gameObject().engine().timeScale = 1;
   if (events_) events_->onBeat.RemoveOwner(this);
   if (analyzer_) analyzer_->SongLoaded.RemoveOwner(this);
 }
@@ -100,6 +102,8 @@ void GameController::Start() {
     LoadSong(level->currentTrack.clip);
   }
   if (level->replayMode) SetActive(replayOverlay, true);
+  // The field is the dialog's child below this object, so it goes before the controller does.
+  if (nameField) nameField->onEndEdit.Add([this](const std::string&) { OnNameEntered(); }, this);
   misses = 0;
   kills = 0;
   if (Prefs::HasKey("InputDelay")) {
@@ -258,11 +262,12 @@ void GameController::SetDoubleTempo() {
 // ---- every frame
 
 void GameController::Update() {
-  if (paused) return;
-  ShowMultiplier();
-  if (metronome && !CustomSong() && gameObject().engine().input().GetKeyDown("M")) {
+  // The pause panel offers the metronome's key, so it acts while paused too.
+  if (metronome && !CustomSong() && !NamingScore() && gameObject().engine().input().GetKeyDown("M")) {
     metronome->SetVolume(metronome->volume() == 0 ? 0.8f : 0.0f);
   }
+  if (paused) return;
+  ShowMultiplier();
   UpdateSongProgress();
   if (!timerRunning) return;
   const float dt = platform::Time::deltaTime();
@@ -381,7 +386,7 @@ void GameController::UpdateSongProgress() {
   if (songTime < songLength) return;
   if (loopSong) {
     songTime = 0;
-    analyzer_->Play();
+    PlaySongFromStart();
     return;
   }
   EndOfSong();
@@ -413,7 +418,12 @@ void GameController::SetPaused(bool pause) {
     }
   }
   paused = pause;
+  SuspendGameTime(pause);
 }
+
+// Paused means suspended: the start pause, the lane-speed restore, the
+// popups and every other wait on game time stand still until the run resumes.
+void GameController::SuspendGameTime(bool suspend) { gameObject().engine().timeScale = suspend ? 0.0f : 1.0f; }
 
 void GameController::OnEscapeKey() {
   const bool menuShown = Shown(pauseMenu);
@@ -434,9 +444,12 @@ void GameController::OnReplayPauseButton() {
 
 void GameController::RestartRun() {
   paused = false;
+  SuspendGameTime(false);
   SetActive(pauseMenu, false);
   StopAllRoutines();
   slowDown_ = {};
+  popup_ = {};
+  SetActive(missedBeatPopup, false);
   runEnded_ = false;
   resyncPending = false;
   if (events_) {
@@ -444,7 +457,8 @@ void GameController::RestartRun() {
     if (CustomSong()) ListenForAnalyzerBeats();
   }
   SetActive(resultsScreen, false);
-  ComboBreak(true);
+  // The combo starts again, but no "Missed beat!" greets the new run.
+  ComboBreak(false);
   initialising = true;
   syncConfidence = 0;
   SetActive(gamepadResultsNavigation, false);
@@ -466,7 +480,7 @@ void GameController::RestartRun() {
   if (beatCounterText) beatCounterText->text = "0";
   songTime = 0;
   if (songProgressBar) songProgressBar->fillAmount = 0;
-  if (analyzer_) analyzer_->Play();
+  PlaySongFromStart();
   StartRoutine(StartPause());
   StartMainTimer();
   if (tutorial && analyzer_) analyzer_->ignoreEndOfSong = true;
@@ -478,6 +492,15 @@ void GameController::RestartRun() {
   } else if (hooks.nextChunkFromSequence) {
     hooks.nextChunkFromSequence();
   }
+}
+
+// From the song's start: a paused (or ended) player would go on from where it
+// stood, and the analyser's events would then catch up on every frame up to
+// there at once.
+void GameController::PlaySongFromStart() {
+  if (!analyzer_) return;
+  analyzer_->Stop();
+  analyzer_->Play();
 }
 
 platform::Routine GameController::RechooseChunk() {

@@ -7,6 +7,7 @@
 // One per play scene, reachable as Instance; it lives on the object that
 // carries the song analyser, its event hub and the music player.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,9 @@ class GameController : public platform::Behaviour {
   int GetKills() const { return kills; }
   void LoseRun();
   void OnSubmitLocalScoreClick();
+  // The name dialog is up, or was closed on this frame (its Return must not
+  // also restart the run).
+  bool NamingScore() const;
   void SubmitCustomScore();
   bool SaveLocalScore(int score, const std::string& name);
   void RewardExperience(bool isVictory);
@@ -154,6 +158,7 @@ class GameController : public platform::Behaviour {
 
  private:
   void ReadSettings();
+  void SuspendGameTime(bool suspend);
   void LoadCustomSong();
   void LoadSong(const std::shared_ptr<platform::AudioClip>& clip);
   void OnSongLoaded();
@@ -171,12 +176,14 @@ class GameController : public platform::Behaviour {
   void ListenForAnalyzerBeats();
   void UpdateSongProgress();
   void EndOfSong();
+  void PlaySongFromStart();
   platform::Routine EndOfRun(bool isVictory);
   platform::Routine SlowDown();
   platform::Routine RechooseChunk();
   platform::Routine HidePopup();
   platform::Routine FocusInputField();
   void ShowNameDialog();
+  void OnNameEntered();
   void UpdateMultiplier();
   void ShowMultiplier();
   void PlayClick();
@@ -191,6 +198,7 @@ class GameController : public platform::Behaviour {
   platform::RoutineHandle slowDown_;
   platform::RoutineHandle popup_;
   bool runEnded_ = false;
+  std::int64_t nameClosedFrame_ = -1;
 };
 
 }  // namespace bb

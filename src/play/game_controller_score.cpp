@@ -86,7 +86,7 @@ platform::Routine GameController::EndOfRun(bool isVictory) {
   auto* level = LevelManager::Instance;
   if (CustomSong()) {
     SubmitCustomScore();
-  } else if (level && !level->replayMode && level->difficulty != Difficulty::Relax &&
+  } else if (level && !level->replayMode && !level->autoplayMode && level->difficulty != Difficulty::Relax &&
              !level->leaderboardName.empty()) {
     ShowNameDialog();
   }
@@ -159,7 +159,30 @@ void GameController::OnSubmitLocalScoreClick() {
   const int score = LocalTableScore(level->difficulty, hooks.playerScore ? hooks.playerScore() : 0);
   if (!SaveLocalScore(score, nameField ? nameField->text() : std::string())) return;
   SetActive(nameDialog, false);
+  nameClosedFrame_ = gameObject().engine().frameCount;
   if (results) results->RefreshLocalScores();
+}
+
+// Return in the name field stores the score; Escape closes the dialog
+// without one. A name left empty is asked for again.
+void GameController::OnNameEntered() {
+  if (!Shown(nameDialog) || !nameField) return;
+  if (gameObject().engine().input().GetKeyDown("Escape")) {
+    SetActive(nameDialog, false);
+    nameClosedFrame_ = gameObject().engine().frameCount;
+    return;
+  }
+  if (nameField->text().find_first_not_of(' ') == std::string::npos) {
+    nameField->BeginEdit();
+    return;
+  }
+  OnSubmitLocalScoreClick();
+  // A table that could not be stored keeps the dialog; Escape still closes it.
+  if (Shown(nameDialog)) nameField->BeginEdit();
+}
+
+bool GameController::NamingScore() const {
+  return Shown(nameDialog) || nameClosedFrame_ == gameObject().engine().frameCount;
 }
 
 }  // namespace bb

@@ -108,6 +108,9 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   platform::Random::Shared().Seed(request.seed);
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
+  level->LoadBindings();
+  level->autoplayMode = request.autoplay;
+  level->fromLevelList = request.fromStartScreen;
   level->difficulty = request.difficulty;
   const bool hard = request.difficulty == Difficulty::Hard || request.difficulty == Difficulty::Terror;
   level->enemySetPath = entry->enemySetFile;
@@ -140,6 +143,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
     auto clip = BuiltinAudio::LoadSongClip(entry->song);
     if (!clip) return 0;
     level->levelName = entry->leaderboardName;
+    level->leaderboardName = entry->leaderboardName;
     level->description = entry->description;
     level->nextLevelKey = entry->nextLevelKey;
     level->expReward = entry->expReward;

@@ -20,6 +20,7 @@ struct RunRequest {
   bool autoplay = false;
   std::uint64_t seed = 1;
   std::string resultsPath;  // empty: no file
+  bool fromStartScreen = false;  // the menu key goes back to it
   double frameSeconds = 1.0 / 60.0;
 };
 

@@ -4,7 +4,9 @@
 
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "play/scene_names.h"
 
 namespace bb {
@@ -14,6 +16,35 @@ using platform::Log;
 void LevelManager::Awake() {
   if (!ClaimInstance()) return;
   platform::DontDestroyOnLoad(&gameObject());
+}
+
+void LevelManager::LoadBindings() {
+  struct Binding {
+    const char* key;
+    std::string* value;
+    bool button;
+  };
+  const Binding bindings[] = {
+      {"leftKey", &leftKey, false},          {"rightKey", &rightKey, false},
+      {"upKey", &upKey, false},              {"downKey", &downKey, false},
+      {"pauseKey", &pauseKey, false},        {"restartKey", &restartKey, false},
+      {"leftButton", &leftButton, true},     {"rightButton", &rightButton, true},
+      {"upButton", &upButton, true},         {"downButton", &downButton, true},
+      {"pauseButton", &pauseButton, true},   {"restartButton", &restartButton, true}};
+  const auto& buttons = platform::Input::GamepadButtonNames();
+  for (const Binding& b : bindings) {
+    if (!platform::Prefs::HasKey(b.key)) continue;
+    const std::string stored = platform::Prefs::GetString(b.key);
+    // "None" is a key name: an action the player left without a key.
+    const bool known = b.button ? stored == "None" || std::find(buttons.begin(), buttons.end(), stored) != buttons.end()
+                                : platform::Input::IsKeyName(stored);
+    if (!known) {
+      Log::Warning(std::string("Stored binding ") + b.key + " = \"" + stored + "\" names no " +
+                   (b.button ? "gamepad button" : "key") + "; keeping " + *b.value);
+      continue;
+    }
+    *b.value = stored;
+  }
 }
 
 void LevelManager::SetMp3Path(const std::string& path) {

@@ -58,6 +58,20 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
   std::string downKey = "DownArrow";
   std::string pauseKey = "Escape";
   std::string restartKey = "Return";
+  // Gamepad buttons by name (as input.h names them), one per action as for the keys.
+  std::string leftButton = "DPadLeft";
+  std::string rightButton = "DPadRight";
+  std::string upButton = "DPadUp";
+  std::string downButton = "DPadDown";
+  std::string pauseButton = "Start";
+  std::string restartButton = "Back";
+  // The built-in player plays this run: nobody is asked for a name.
+  bool autoplayMode = false;
+
+  // The bindings of the stored settings: "leftKey" ... "restartKey" and, for
+  // a gamepad, "leftButton" ... "restartButton". An absent one keeps its
+  // default; one that names no key (button) keeps it too, with a warning.
+  void LoadBindings();
 
   void SetMp3Path(const std::string& path);
   void SetSong(std::shared_ptr<platform::AudioClip> clip, float bpm);

@@ -30,6 +30,7 @@
 #include "platform/camera.h"
 #include "platform/figure_rig.h"
 #include "play/play_hud.h"
+#include "play/play_mixer.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/key_hint.h"
@@ -159,6 +160,35 @@ GameObject* Hidden(Engine& engine, const char* name, GameObject* parent) {
   return object;
 }
 
+// The name asked for a built-in level's local score table, above the results.
+void BuildNameDialog(Engine& engine, GameController& controller, GameObject* parent) {
+  GameObject* dialog = Hidden(engine, "NameDialog", parent);
+  auto* back = dialog->AddComponent<platform::Image>();
+  back->rect = {560, 380, 800, 300};
+  back->color = {0.1f, 0.08f, 0.18f, 0.97f};
+  back->order = 190;
+  auto* caption = engine.CreateObject("NameCaption", dialog)->AddComponent<platform::Label>();
+  caption->rect = {600, 400, 720, 110};
+  caption->style.fontSize = 40;
+  caption->style.hAlign = platform::HAlign::Center;
+  caption->style.wrap = true;
+  caption->text = "Your name for the score table";
+  caption->order = 191;
+  auto* field = engine.CreateObject("NameField", dialog)->AddComponent<platform::InputField>();
+  field->rect = {640, 520, 640, 70};
+  field->placeholder = "your name";
+  field->characterLimit = 16;
+  field->order = 191;
+  auto* keys = engine.CreateObject("NameKeys", dialog)->AddComponent<platform::Label>();
+  keys->rect = {600, 610, 720, 50};
+  keys->style.fontSize = 30;
+  keys->style.hAlign = platform::HAlign::Center;
+  keys->text = "Enter: save    Esc: skip";
+  keys->order = 191;
+  controller.nameDialog = dialog;
+  controller.nameField = field;
+}
+
 }  // namespace
 
 void RunOutcomeRecorder::ShowResults(int score, int kills, int misses, bool isVictory, int beatsPlayed, int damage,
@@ -207,7 +237,7 @@ void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& 
   }
   engine.RegisterTemplate("ThrownDisc", [](Engine& e, GameObject* parent) {
     GameObject* object = e.CreateObject("ThrownDisc", parent);
-    object->AddComponent<platform::AudioSource>();
+    object->AddComponent<platform::AudioSource>()->outputAudioMixerGroup = PlayMixer::Effects();
     object->AddComponent<ThrownDisc>();
     return object;
   });
@@ -234,29 +264,35 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   zone->reachStep = config.reachStep;
 
   GameObject* game = engine.CreateObject("GameController");
-  game->AddComponent<platform::AudioSource>();
+  game->AddComponent<platform::AudioSource>()->outputAudioMixerGroup = PlayMixer::Music();
   game->AddComponent<analysis::SongAnalyzer>();
   game->AddComponent<analysis::AnalysisEvents>();
   auto* controller = parts.controller = game->AddComponent<GameController>();
   controller->metronome = engine.CreateObject("Metronome", game)->AddComponent<platform::AudioSource>();
+  controller->metronome->outputAudioMixerGroup = PlayMixer::Effects();
+  controller->mixer = &PlayMixer::Shared();
   controller->endBanner = Hidden(engine, "EndBanner", game);
   controller->doubleTempoIndicator = Hidden(engine, "DoubleTempo", game);
-  controller->nameDialog = Hidden(engine, "NameDialog", game);
-  controller->nameField = controller->nameDialog->AddComponent<platform::InputField>();
+  BuildNameDialog(engine, *controller, game);
   controller->resultsScreen = Hidden(engine, "Results", game);
   auto* panel = controller->resultsScreen->AddComponent<ResultsPanel>();
   auto* backdrop = controller->resultsScreen->AddComponent<platform::Image>();
-  backdrop->rect = {520, 200, 880, 680};
+  backdrop->rect = {360, 200, 1200, 680};
   backdrop->color = {0.05f, 0.05f, 0.08f, 0.85f};
   backdrop->order = 180;
   GameObject* text = engine.CreateObject("ResultsText", controller->resultsScreen);
   panel->label = text->AddComponent<platform::Label>();
-  panel->label->rect = {560, 240, 800, 600};
+  panel->label->rect = {400, 240, 700, 600};
   panel->label->style.fontSize = 40;
   panel->label->style.wrap = true;
   panel->label->order = 181;
+  panel->scoresLabel = engine.CreateObject("ResultsScores", controller->resultsScreen)->AddComponent<platform::Label>();
+  panel->scoresLabel->rect = {1140, 240, 400, 600};
+  panel->scoresLabel->style.fontSize = 36;
+  panel->scoresLabel->order = 181;
   const LevelManager* bindings = LevelManager::Instance;
-  panel->footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") + ": play again    M: back to menu";
+  panel->footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") + ": play again\n" +
+                  KeyHint::KeyLabel(PlayKeys::kMenuKey) + ": " + PlayKeys::MenuKeyMeaning();
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;

@@ -70,11 +70,7 @@ void BuildPauseMenu(Engine& engine, GameController& controller, GameObject* hud)
   shade->color = {0, 0, 0, 0.6f};
   Label* title = Text(engine, "title", menu, {0, 380, 1920, 100}, "Paused", 80, platform::HAlign::Center);
   title->order = 210;
-  const LevelManager* bindings = LevelManager::Instance;
-  const std::string pause = KeyHint::KeyLabel(bindings ? bindings->pauseKey : "Escape");
-  const std::string restart = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return");
-  Label* help = Text(engine, "keys", menu, {0, 520, 1920, 160},
-                     pause + ": resume    " + restart + ": restart    M: back to menu", 40, platform::HAlign::Center);
+  Label* help = Text(engine, "keys", menu, {0, 520, 1920, 160}, PlayKeys::PauseHelp(), 40, platform::HAlign::Center);
   help->order = 210;
   Hidden(menu);
   controller.pauseMenu = menu;
@@ -133,13 +129,28 @@ void PlayKeys::Update() {
   const GameController* controller = GameController::Instance;
   if (!controller) return;
   const bool stopped = controller->paused || controller->runEnded();
-  if (stopped && gameObject().engine().input().GetKeyDown("M")) {
+  if (stopped && !controller->NamingScore() && gameObject().engine().input().GetKeyDown(kMenuKey)) {
     backToMenu_ = true;
     gameObject().engine().Quit();
   }
 }
 
 bool PlayKeys::TakeBackToMenu() { return std::exchange(backToMenu_, false); }
+
+std::string PlayKeys::MenuKeyMeaning() {
+  const LevelManager* level = LevelManager::Instance;
+  return level && level->fromLevelList ? "back to menu" : "quit";
+}
+
+std::string PlayKeys::PauseHelp() {
+  const LevelManager* level = LevelManager::Instance;
+  const std::string pause = KeyHint::KeyLabel(level ? level->pauseKey : "Escape");
+  const std::string restart = KeyHint::KeyLabel(level ? level->restartKey : "Return");
+  std::string help = pause + ": resume    " + restart + ": restart    ";
+  // A player's own song keeps its clock on the music's beats and has no metronome.
+  if (!level || !level->customMode) help += std::string(kMetronomeKey) + ": metronome on/off    ";
+  return help + KeyHint::KeyLabel(kMenuKey) + ": " + MenuKeyMeaning();
+}
 
 void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   GameController& controller = *parts.controller;

@@ -8,6 +8,8 @@
 // The controller, the fighter and the strike zone fill them in (the fighter
 // also reads Escape and Return).
 
+#include <string>
+
 #include "platform/engine.h"
 #include "platform/image.h"
 
@@ -44,13 +46,21 @@ class TouchReveal : public platform::Behaviour {
   void Update() override;
 };
 
-// M while paused or after the run: back to the menu. The scene has no menu of its own to load:
-// it ends the engine's run and says so, and the start-up shows the start screen again (a run
-// started from the command line just ends).
+// Q while paused or after the run (not while a name is typed for the score
+// table): back to the menu. The scene has no menu of its own to load: it ends
+// the engine's run and says so, and the start-up shows the start screen again;
+// a run started from the command line has no menu to go back to and just ends.
+// M stays the metronome's key.
 class PlayKeys : public platform::Behaviour {
  public:
-  // Whether the last run ended by M; asking clears it.
+  static constexpr const char* kMenuKey = "Q";
+  static constexpr const char* kMetronomeKey = "M";
+  // Whether the last run ended by the menu key; asking clears it.
   static bool TakeBackToMenu();
+  // What the menu key does in this run: "back to menu", or "quit" without a start screen.
+  static std::string MenuKeyMeaning();
+  // The pause panel's line: every key that acts while paused, and what it does.
+  static std::string PauseHelp();
 
  protected:
   void Update() override;

@@ -54,6 +54,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       long long n = 0;
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number");
       c.seed = static_cast<unsigned long long>(n);
+    } else if (a == "--restart-at") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 1) return fail("--restart-at needs a whole number of seconds");
+      c.restartAt = static_cast<double>(n);
     } else if (a == "--write-samples") {
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
@@ -80,6 +84,9 @@ std::string CommandLine::Usage() {
          "  --headless                no window or sound card, as fast as the CPU allows\n"
          "  --results FILE.json       write the run's numbers when it ends\n"
          "  --data DIR                keep settings, replays and caches in DIR\n"
+         "  --keep-progress           with --autoplay or --headless: keep the experience, unlocks and scores\n"
+         "                            the run earns (else they stay out of your profile)\n"
+         "  --restart-at S            in a window: pause S seconds into the song, restart, quit 3 s later\n"
          "  --seed N                  repeat a run exactly\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"

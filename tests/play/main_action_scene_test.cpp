@@ -318,16 +318,46 @@ TEST_F(MainActionRun, OnceTheResultsAreUpTheRestartKeyPlaysAgainUnlessANameIsBei
   EXPECT_EQ(g.beatCounterText->text, "0");
 }
 
-TEST_F(MainActionRun, MWhilePausedEndsTheRunBackToTheMenu) {
+// One key, one meaning: M the metronome, Q the way out, and the pause panel
+// names both with what they do in this run.
+TEST_F(MainActionRun, WhilePausedMTogglesTheMetronomeAndQLeavesAsThePanelSays) {
   ASSERT_TRUE(PassSyncPhase());
   EXPECT_FALSE(PlayKeys::TakeBackToMenu());
+  GameController& g = *parts().controller;
   engine.input().Tap(level->pauseKey);
   engine.StepFrames(2);
+  const float volume = g.metronome->volume();
   engine.input().Tap("M");
+  engine.StepFrames(2);
+  EXPECT_FALSE(engine.quitRequested()) << "M is the metronome's key";
+  EXPECT_NE(g.metronome->volume(), volume);
+  EXPECT_TRUE(g.paused);
+  engine.input().Tap("Q");
   engine.StepFrames(2);
   EXPECT_TRUE(engine.quitRequested());
   EXPECT_TRUE(PlayKeys::TakeBackToMenu());
   EXPECT_FALSE(PlayKeys::TakeBackToMenu()) << "asking clears it";
+}
+
+TEST_F(MainActionRun, ThePausePanelSaysWhatEveryKeyDoes) {
+  struct Case {
+    const char* what;
+    bool fromStartScreen;
+    bool customMode;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"from the command line", false, false, "Esc: resume    Enter: restart    M: metronome on/off    Q: quit"},
+      {"from the start screen", true, false, "Esc: resume    Enter: restart    M: metronome on/off    Q: back to menu"},
+      {"a player's song", true, true, "Esc: resume    Enter: restart    Q: back to menu"},
+  };
+  for (const Case& c : cases) {
+    level->fromLevelList = c.fromStartScreen;
+    level->customMode = c.customMode;
+    engine.LoadScene(MainActionScene::kName);
+    engine.StepFrames(1);
+    EXPECT_EQ(LabelNamed("keys").text, c.expected) << c.what;
+  }
 }
 
 TEST_F(MainActionRun, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {

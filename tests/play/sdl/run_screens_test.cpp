@@ -1,0 +1,88 @@
+// The screens around a run drawn by the real renderer: the pause panel with
+// every key's meaning, and at the end of a built-in level the name dialog and
+// then the results with the level's score table. Each is saved as a picture
+// (BB_SCREENS_DIR, else the test's temporary folder) for a look.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "combat/player_character.h"
+#include "platform/prefs.h"
+#include "platform/sdl/sdl_window_test.h"
+#include "play/game_controller.h"
+#include "play/headless_run.h"
+#include "play/level_manager.h"
+#include "play/main_action_scene.h"
+#include "support/temp_folder.h"
+
+namespace bb {
+namespace {
+
+class RunScreens : public platform::sdl::SdlWindowTest<1920, 1080> {
+ protected:
+  void SetUp() override {
+    platform::sdl::SdlWindowTest<1920, 1080>::SetUp();
+    platform::Prefs::Open(folder / "prefs.db");
+  }
+  void TearDown() override {
+    platform::sdl::SdlWindowTest<1920, 1080>::TearDown();
+    platform::Prefs::Close();
+  }
+
+  std::filesystem::path Shot(const std::string& name) {
+    const char* dir = std::getenv("BB_SCREENS_DIR");
+    const std::filesystem::path path = (dir ? std::filesystem::path(dir) : folder.path()) / (name + ".png");
+    backend->RequestScreenshot(path);
+    engine->StepFrames(2);
+    return path;
+  }
+
+  // Whether a text containing `part` is drawn this frame.
+  bool Drawn(const std::string& part) const {
+    for (const auto& item : presentation->drawList().items) {
+      if (item.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  test::TempFolder folder{"screens"};
+};
+
+TEST_F(RunScreens, ThePausePanelTheNameDialogAndTheScoreTable) {
+  RunRequest request;
+  request.fromStartScreen = true;
+  ASSERT_GT(HeadlessRun::SetUp(*engine, request, true), 0);
+  GameController& g = *MainActionScene::Parts().controller;
+  for (int i = 0; i < 6000 && !g.timerRunning; ++i) engine->Step();
+  engine->StepFrames(30);
+  engine->input().Tap(LevelManager::Instance->pauseKey);
+  engine->StepFrames(3);
+  ASSERT_TRUE(g.paused);
+  EXPECT_TRUE(Drawn("M: metronome on/off    Q: back to menu"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("pause_panel")));
+  engine->input().Tap(LevelManager::Instance->pauseKey);
+  engine->StepFrames(3);
+
+  PlayerCharacter& fighter = *MainActionScene::Parts().fighter;
+  fighter.score = 1250;
+  g.LoseRun();
+  for (int i = 0; i < 600 && !g.nameDialog->activeSelf(); ++i) engine->Step();
+  ASSERT_TRUE(g.nameDialog->activeSelf());
+  engine->StepFrames(2);
+  engine->input().QueueText("Ada");
+  engine->StepFrames(2);
+  EXPECT_TRUE(Drawn("Your name for the score table"));
+  EXPECT_TRUE(Drawn("Ada"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("name_dialog")));
+  engine->input().Tap("Return");
+  engine->StepFrames(3);
+  ASSERT_FALSE(g.nameDialog->activeSelf());
+  EXPECT_TRUE(Drawn("1. Ada  1250"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("results_scores")));
+}
+
+}  // namespace
+}  // namespace bb
