@@ -6,6 +6,7 @@
 
 #include "audio/decode_to_clip.h"
 #include "audio/mp3_reader.h"
+#include "audio/resampler.h"
 #include "audio/wav_data.h"
 #include "platform/log.h"
 
@@ -18,7 +19,7 @@ std::shared_ptr<AudioClip> Mp3Loader::LoadClip(const std::string& path, std::str
   auto reader = Mp3Reader::Open(path, error);
   if (!reader) return nullptr;
   if (reader->length() > 0) Log::Info("Samples length: " + std::to_string(reader->length() / 2));
-  return DecodeReaderToClip(*reader, ClipName(path), error);
+  return DecodeReaderToClip(*reader, ClipName(path), error, Resampler::kSongRate);
 }
 
 platform::Routine Mp3Loader::StreamClip(std::string path) {
