@@ -45,17 +45,13 @@ std::string Seconds(std::int64_t samples, int rate) {
 }  // namespace
 
 std::unique_ptr<Mp3Reader> Mp3Reader::Open(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "Cannot open " + path + ": " + (std::filesystem::exists(path, ec) ? "not a file" : "no such file");
-    return nullptr;
-  }
   auto reader = std::make_unique<Mp3Reader>();
-  // Opened here, not by the decoder, so a refusal says why (permission denied,
-  // ...); without blocking, in case the path was swapped for a pipe meanwhile.
+  // Opened here, not by the decoder, so a refusal says why (no such file,
+  // permission denied, ...); without blocking, so a pipe cannot hold us up.
   reader->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (reader->fd_ < 0) {
-    *error = "Cannot open " + path + ": " + std::strerror(errno);
+    const int why = errno;
+    *error = "Cannot open " + path + ": " + (why == ENOENT ? std::string("no such file") : std::strerror(why));
     return nullptr;
   }
   struct stat st {};
