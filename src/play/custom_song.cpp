@@ -41,12 +41,12 @@ bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
   if (!level) return false;
   std::string error;
   auto clip = DecodeSong(path, &error);
-  auto refuse = [&](const std::string& reason) {
-    Log::Error("Cannot read " + path + ": " + reason);
+  auto refuse = [&](const std::string& reason, bool unreadable = false) {
+    Log::Error(unreadable ? "Cannot read " + path + ": " + reason : reason);
     if (why) *why = reason;
     return false;
   };
-  if (!clip) return refuse(error);
+  if (!clip) return refuse(error, true);
   platform::GameObject* object = engine.CreateObject("CustomSongAnalysis");
   platform::DontDestroyOnLoad(object);
   object->AddComponent<platform::AudioSource>();
