@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "audio/decode_to_clip.h"
@@ -42,7 +43,15 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
     ClipLoaded.Invoke(whole);
     co_return;
   }
-  auto filling = AudioClip::Create(name, static_cast<int>(frames), reader->channels(), reader->sampleRate());
+  std::shared_ptr<AudioClip> filling;
+  try {
+    filling = AudioClip::Create(name, static_cast<int>(frames), reader->channels(), reader->sampleRate());
+  } catch (const std::bad_alloc&) {
+    Log::Error("Cannot decode " + path + ": not enough memory for " + std::to_string(frames / reader->sampleRate()) +
+               " s of audio");
+    co_return;
+  }
+  if (!filling) co_return;
   clip = filling;  // handed out at once; it fills over the coming frames
   const auto samples = filling->MutableSamples();
   const size_t block = static_cast<size_t>(reader->channels()) * kBlockFrames;
@@ -85,7 +94,24 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
   ClipLoaded.Invoke(filling);
 }
 
+namespace {
+std::shared_ptr<AudioClip> BytesToClip(std::span<const std::uint8_t> data, std::string* error);
+}  // namespace
+
 std::shared_ptr<AudioClip> Mp3BytesToClip(std::span<const std::uint8_t> data, std::string* error) {
+  try {
+    return BytesToClip(data, error);
+  } catch (const std::bad_alloc&) {
+    const std::string text = "Cannot decode MP3 data: not enough memory";
+    Log::Error(text);
+    if (error) *error = text;
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::shared_ptr<AudioClip> BytesToClip(std::span<const std::uint8_t> data, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> result;
   auto fail = [&](const std::string& text) {
@@ -112,5 +138,7 @@ std::shared_ptr<AudioClip> Mp3BytesToClip(std::span<const std::uint8_t> data, st
   if (error) error->clear();
   return result;
 }
+
+}  // namespace
 
 }  // namespace bb
