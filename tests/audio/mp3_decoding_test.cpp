@@ -198,10 +198,14 @@ TEST(Mp3DecodingTest, DamagedFilesPlayWhatDecodes) {
     // encoder's delay when the tag's figures no longer hold: never what the tag says.
     const auto near = static_cast<std::ptrdiff_t>(2 * 1152 * clip->channels());
     EXPECT_NEAR(static_cast<double>(clip->Samples().size()), static_cast<double>(reference.size()), near);
-    if (*c.warning) EXPECT_TRUE(log.Contains(c.warning));
+    if (*c.warning) {
+      EXPECT_TRUE(log.Contains(c.warning));
+    }
     for (const auto& line : log.Lines()) {
       EXPECT_EQ(line.text.find("truncated"), std::string::npos) << line.text;
-      if (!*c.warning) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+      if (!*c.warning) {
+        EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+      }
     }
   }
 }
