@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 #include "analysis/analysis_cache.h"
 #include "analysis/analysis_events.h"
@@ -33,24 +36,32 @@ SongAnalyzer::SongAnalyzer()
   for (const auto& band : analyses_) pipeline_.push_back(band.get());
 }
 
-SongAnalyzer::~SongAnalyzer() { StopWorker(); }
+SongAnalyzer::~SongAnalyzer() {
+  StopWorker();
+  if (current_ == this) current_ = nullptr;
+}
 
 void SongAnalyzer::Awake() {
   player_ = gameObject().GetComponent<platform::AudioSource>();
   hubListener_ = AnalysisEvents::hubAdded().Add([this](AnalysisEvents* hub) {
-    if (songReady_) hub->SendNewSong(*this);
+    if (songReady_ && isCurrent()) hub->SendNewSong(*this);
   });
 }
 
 void SongAnalyzer::OnDisable() {
-  // Disabling ends the routines, so nobody would wait for the worker any more.
+  // Only this script switched off: its routines go on, and the analysis
+  // routine joins the worker when it is done.
+  if (analysisRoutine_.IsRunning()) return;
+  // Its object switched off (routines ended): nobody would wait for the worker any more.
   StopWorker();
+  FailIfRoutinesDied();
 }
 
 void SongAnalyzer::OnDestroy() {
   StopWorker();
   AnalysisEvents::hubAdded().Remove(hubListener_);
   hubListener_ = 0;
+  if (current_ == this) current_ = nullptr;
 }
 
 void SongAnalyzer::StopWorker() {
@@ -90,7 +101,10 @@ void SongAnalyzer::NewSong(std::shared_ptr<platform::AudioClip> clip) {
   }
   if (newSongRoutine_.IsRunning()) StopRoutine(newSongRoutine_);
   abort_ = true;
+  songFailed_ = false;
+  failure_.clear();
   newSongRoutine_ = StartRoutine(NewSongRoutine(std::move(clip)));
+  if (!newSongRoutine_.IsRunning() && !newSongRoutine_.Failed()) Fail("the analyser is switched off");
 }
 
 platform::Routine SongAnalyzer::NewSongRoutine(std::shared_ptr<platform::AudioClip> clip) {
@@ -101,7 +115,39 @@ platform::Routine SongAnalyzer::NewSongRoutine(std::shared_ptr<platform::AudioCl
   }
   newSongRoutine_ = {};
   abort_ = false;
-  LoadSong(clip);
+  try {
+    LoadSong(clip);
+  } catch (const std::bad_alloc&) {
+    Fail("not enough memory to analyse it");
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
+
+void SongAnalyzer::Fail(const std::string& reason, bool log) {
+  songReady_ = false;
+  songFailed_ = true;
+  failure_ = reason;
+  analysisRoutine_ = {};
+  newSongRoutine_ = {};
+  if (log) platform::Log::Error("Cannot analyse " + (clip_ ? clip_->name() : std::string("the song")) + ": " + reason);
+  SongFailed.Invoke();
+}
+
+void SongAnalyzer::FailIfRoutinesDied() {
+  if (songReady_ || songFailed_) return;
+  for (const auto* routine : {&newSongRoutine_, &analysisRoutine_}) {
+    if (routine->Failed()) {
+      Fail("the analysis failed: " + routine->Failure());
+      return;
+    }
+  }
+  // A song was handed in, yet neither routine is left to make it ready (its
+  // object was switched off or is going): not worth an error in the log.
+  const bool handedIn = newSongRoutine_.State() || analysisRoutine_.State();
+  if (handedIn && !newSongRoutine_.IsRunning() && !analysisRoutine_.IsRunning()) {
+    Fail("the analysis was stopped before the song was ready", false);
+  }
 }
 
 void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
@@ -109,6 +155,11 @@ void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
   monoWindow_ = {};
   spectrumMagnitude_ = {};
   clip_ = clip;
+  playing_ = false;
+  if (clip->isDestroyed()) {
+    Fail("its clip was destroyed before it could be analysed");
+    return;
+  }
   if (auto* player = musicPlayer()) {
     player->Stop();
     player->SetClip(clip);
@@ -145,7 +196,21 @@ void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
 bool SongAnalyzer::ReadCache(const std::string& name) {
   if (!AnalysisCache::Exists(name)) return false;
   // An unreadable or damaged file counts as missing; it is rewritten after the analysis.
-  const auto cache = AnalysisCache::Load(name);
+  // Anything but a plain file (a folder, a pipe that would block the read) is not read at all.
+  const auto path = AnalysisCache::FilePath(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    platform::Log::Warning("The analysis cache " + path.string() + " is not a file; the song is analysed afresh");
+    return false;
+  }
+  std::optional<AnalysisCache> cache;
+  try {
+    cache = AnalysisCache::Load(name);
+  } catch (const std::exception& e) {
+    platform::Log::Warning("The analysis cache " + path.string() + " cannot be read (" + e.what() +
+                           "); the song is analysed afresh");
+    return false;
+  }
   if (!cache || cache->length != totalFrames_) return false;
   lastAnalyzedFrame_ = cache->length;
   analysisComplete_ = true;
@@ -168,6 +233,7 @@ void SongAnalyzer::WriteCache(const std::string& name) const {
 
 void SongAnalyzer::BecomeReady() {
   songReady_ = true;
+  current_ = this;
   AnalysisEvents::SendNewSongToAll(*this);
   SongLoaded.Invoke();
 }
@@ -176,16 +242,28 @@ void SongAnalyzer::BecomeReady() {
 
 platform::Routine SongAnalyzer::AnalysisRoutine(int frames) {
   frames = std::clamp(frames, 0, totalFrames_);
-  const auto all = clip_->Samples();
-  const std::size_t count = std::min(all.size(), static_cast<std::size_t>(channels_) * frames * samplesPerFrame);
-  std::vector<float> samples(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+  // The worker reads the clip's own samples (no copy of a whole song); its
+  // reference keeps them alive should the clip be destroyed meanwhile.
+  std::shared_ptr<const platform::ClipData> data = clip_->data();
+  if (!data) {
+    Fail("its clip was destroyed before it could be analysed");
+    co_return;
+  }
+  const std::size_t count =
+      std::min(data->samples.size(), static_cast<std::size_t>(channels_) * frames * samplesPerFrame);
   workerDone_ = false;
   workerProgress_ = 0;
   // The worker's own list: an analysis added meanwhile must not change it under the worker.
   workerPipeline_ = pipeline_;
-  worker_ = std::thread(&SongAnalyzer::WorkerAnalysis, this, std::move(samples), trackBeats_);
+  try {
+    if (failWorkerStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    worker_ = std::thread(&SongAnalyzer::WorkerAnalysis, this, std::move(data), count, trackBeats_);
+  } catch (const std::system_error& e) {
+    Fail(std::string("the analysis worker cannot start (") + e.what() + ")");
+    co_return;
+  }
   while (!workerDone_.load(std::memory_order_acquire)) co_await platform::NextFrame();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
   if (newSongRoutine_.IsRunning()) {
     analysisRoutine_ = {};
     co_return;
@@ -196,7 +274,9 @@ platform::Routine SongAnalyzer::AnalysisRoutine(int frames) {
   BecomeReady();
 }
 
-void SongAnalyzer::WorkerAnalysis(std::vector<float> samples, bool trackBeats) {
+void SongAnalyzer::WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip, std::size_t count,
+                                  bool trackBeats) {
+  const std::span<const float> samples = clip->samples.first(count);
   const std::size_t frameValues = static_cast<std::size_t>(samplesPerFrame) * channels_;
   const int frames = static_cast<int>(samples.size() / frameValues);
   const std::span<const float> source(samples);
@@ -258,6 +338,7 @@ void SongAnalyzer::FinishAnalysis() {
 // ---- every frame
 
 void SongAnalyzer::Update() {
+  FailIfRoutinesDied();
   auto* player = musicPlayer();
   if (!songReady_ || !player || !player->clip()) return;
   if (player->isPlaying()) {
@@ -265,6 +346,11 @@ void SongAnalyzer::Update() {
     currentSample_ += platform::Time::unscaledDeltaTime() * static_cast<float>(player->clip()->frequency()) *
                       player->pitch();
     currentSample_ = std::clamp(currentSample_, position - kHalfFrame, position + kHalfFrame);
+  } else if (playing_ && player->timeSamples() == 0) {
+    // The player ran out at the end of the clip between two frames, before
+    // the smoothed position got there: that is the end of the song too.
+    playing_ = false;
+    currentSample_ = static_cast<float>(std::max(totalFrames_ - 1, 0)) * samplesPerFrame;
   }
   const float position = currentSample_ / samplesPerFrame;
   currentFrame_ = static_cast<int>(std::floor(position));
@@ -277,14 +363,15 @@ void SongAnalyzer::Update() {
   bpm_ = beat.bpm;
   beatLength_ = beat.length;
   IncrementalAnalysis();
-  AnalysisEvents::DispatchEvents(*this, lastEventFrame_);
+  // Another analyser's song is the one playing: its events are not ours to send.
+  if (isCurrent()) AnalysisEvents::DispatchEvents(*this, lastEventFrame_);
 }
 
 void SongAnalyzer::EndOfSong() {
   if (ignoreEndOfSong) return;
   Stop();
   SongEnded.Invoke();
-  AnalysisEvents::SongEndedToAll();
+  if (isCurrent()) AnalysisEvents::SongEndedToAll();
 }
 
 // ---- playback
@@ -295,6 +382,8 @@ void SongAnalyzer::Play() {
   currentFrame_ = 0;
   lastEventFrame_ = 0;
   currentSample_ = static_cast<float>(player->timeSamples());
+  current_ = this;
+  playing_ = true;
   player->Play();
 }
 
@@ -302,15 +391,20 @@ void SongAnalyzer::Stop() {
   auto* player = musicPlayer();
   if (!songReady_ || !player) return;
   currentSample_ = 0;
+  playing_ = false;
   player->Stop();
 }
 
 void SongAnalyzer::Pause() {
+  playing_ = false;
   if (auto* player = musicPlayer()) player->Pause();
 }
 
 void SongAnalyzer::UnPause() {
-  if (auto* player = musicPlayer()) player->UnPause();
+  auto* player = musicPlayer();
+  if (!player) return;
+  player->UnPause();
+  playing_ = player->isPlaying();
 }
 
 void SongAnalyzer::ClearClip() {

@@ -6,7 +6,13 @@
 // answers the game's questions about beats, onsets and loudness changes.
 //
 // Queries are valid only while songReady(): before that, and while the worker runs,
-// the results belong to the worker.
+// the results belong to the worker. A song that cannot be analysed (its worker
+// cannot start, its clip is gone, its routine fails) never becomes ready: it
+// raises SongFailed with the reason instead, so nobody waits for it.
+//
+// Of several ready analysers (a player's song is analysed once on a surviving
+// object, then again by the play scene), only the current one feeds the event
+// hubs: the last to become ready or to start playing.
 
 #include <atomic>
 #include <memory>
@@ -56,6 +62,8 @@ class SongAnalyzer : public platform::Behaviour {
 
   platform::Event<> SongLoaded;
   platform::Event<> SongEnded;
+  // The song handed in cannot be analysed; failure() says why.
+  platform::Event<> SongFailed;
 
   // Hands in a song; readiness is reported later with SongLoaded. A load still waiting
   // is cancelled and a running whole-song analysis stopped.
@@ -79,6 +87,8 @@ class SongAnalyzer : public platform::Behaviour {
   float beatLength() const { return beatLength_; }
   float frameLength() const { return frameLength_; }
   bool songReady() const { return songReady_; }
+  bool songFailed() const { return songFailed_; }
+  const std::string& failure() const { return failure_; }
   bool analysisComplete() const { return analysisComplete_; }
   float currentSample() const { return currentSample_; }
   void SetCurrentSample(float sample) { currentSample_ = sample; }
@@ -121,6 +131,10 @@ class SongAnalyzer : public platform::Behaviour {
   float ChangeValue(int index) const { return segmenter_.ChangeValue(index); }
   float PrevChangeValue(int index) const { return segmenter_.PrevChangeValue(index); }
 
+  // Tests only: the next analysis worker fails to start, as it does when the
+  // system has no thread left to give.
+  static inline bool failWorkerStart = false;
+
   // The music player on the same object (null when there is none).
   platform::AudioSource* musicPlayer() const;
 
@@ -137,13 +151,16 @@ class SongAnalyzer : public platform::Behaviour {
   bool ReadCache(const std::string& name);
   void WriteCache(const std::string& name) const;
   platform::Routine AnalysisRoutine(int frames);
-  void WorkerAnalysis(std::vector<float> samples, bool trackBeats);
+  void WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip, std::size_t count, bool trackBeats);
   void AnalyzeFrame(std::span<BandAnalysis* const> bands, int index, bool trackBeats);
   void IncrementalAnalysis();
   void FinishAnalysis();
   void EndOfSong();
   void BecomeReady();
+  void Fail(const std::string& reason, bool log = true);
+  void FailIfRoutinesDied();
   void StopWorker();
+  bool isCurrent() const { return current_ == this; }
 
   std::vector<std::unique_ptr<BandAnalysis>> analyses_;
   // The analyses as the frame pipeline takes them.
@@ -188,6 +205,11 @@ class SongAnalyzer : public platform::Behaviour {
   float beatLength_ = 0;
   float frameLength_ = 0;
   bool songReady_ = false;
+  bool songFailed_ = false;
+  std::string failure_;
+  // The player was started through Play or UnPause and has not been paused or stopped since.
+  bool playing_ = false;
+  static inline const SongAnalyzer* current_ = nullptr;
 };
 
 }  // namespace bb::analysis

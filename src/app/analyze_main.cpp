@@ -236,17 +236,24 @@ int main(int argc, char** argv) {
   bb::platform::Log::SetStderr(false);
   const bool progress = ::isatty(STDERR_FILENO) == 1;
 
+  // Warnings (a file cut short, a damaged stretch) are passed on after the report.
+  bb::platform::LogCapture log;
+  auto warnings = [&log] {
+    for (const auto& line : log.Lines())
+      if (line.level == bb::platform::LogLevel::Warning)
+        std::fprintf(stderr, "beatbrawl-analyze: warning: %s\n", line.text.c_str());
+  };
   if (progress) std::fprintf(stderr, "decoding %s ...", options.path.c_str());
   const auto decodeStart = Clock::now();
   std::string error;
-  auto clip = bb::DecodeToClip(options.path, &error);
+  // As the game hears it: brought to 44.1 kHz, named after the file.
+  auto clip = bb::DecodeSong(options.path, &error);
   const double decodeSeconds = SecondsSince(decodeStart);
   if (progress) std::fputs("\r\033[K", stderr);
   if (!clip) {
     std::fprintf(stderr, "beatbrawl-analyze: %s\n", error.empty() ? ("Cannot read " + options.path).c_str() : error.c_str());
     return 2;
   }
-  clip->SetName(bb::SongLoader::ClipName(options.path));
 
   bb::platform::Engine engine(std::make_unique<bb::platform::HeadlessBackend>());
   auto* object = engine.CreateObject("Song");
@@ -259,9 +266,9 @@ int main(int argc, char** argv) {
   analyzer->NewSong(clip);
   const int totalFrames = clip->samples() / SongAnalyzer::samplesPerFrame;
   int shown = -1;
-  while (!analyzer->songReady()) {
+  while (!analyzer->songReady() && !analyzer->songFailed()) {
     engine.Step();
-    if (analyzer->songReady()) break;
+    if (analyzer->songReady() || analyzer->songFailed()) break;
     if (progress) {
       const int percent = totalFrames > 0 ? analyzer->workerProgress() * 100 / totalFrames : 100;
       if (percent != shown) std::fprintf(stderr, "\ranalysing %s %3d%%", options.path.c_str(), percent);
@@ -271,12 +278,22 @@ int main(int argc, char** argv) {
   }
   const double analysisSeconds = SecondsSince(analysisStart);
   if (progress) std::fputs("\r\033[K", stderr);
+  if (analyzer->songFailed()) {
+    std::fprintf(stderr, "beatbrawl-analyze: Cannot analyse %s: %s\n", options.path.c_str(),
+                 analyzer->failure().c_str());
+    return 2;
+  }
 
   const Report report{clip->name(), clip->frequency(), clip->channels(), analyzer, decodeSeconds, analysisSeconds};
   if (options.json) {
     PrintJson(report);
   } else {
     PrintText(report);
+  }
+  warnings();
+  // The game refuses a song without beats (it keeps time by them).
+  if (analyzer->beats().Count() == 0) {
+    std::fprintf(stderr, "beatbrawl-analyze: no beat found in %s: the game will not play it\n", options.path.c_str());
   }
   return 0;
 }

@@ -2,13 +2,137 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <new>
 #include <vector>
 
+#include "audio/resampler.h"
 #include "platform/log.h"
 
 namespace bb {
 
 using platform::AudioClip;
+
+namespace {
+
+// The reader's values, at its own rate or brought to another one on the way.
+class Source {
+ public:
+  Source(Mp3Reader& reader, std::unique_ptr<Resampler> resampler)
+      : reader_(reader), resampler_(std::move(resampler)) {
+    if (resampler_) input_.resize(static_cast<size_t>(reader.channels()) * 8192);
+  }
+
+  // Values written into `out`; 0 once the stream is over, -1 on failure.
+  std::int64_t Read(std::span<float> out, std::string* error) {
+    if (!resampler_) {
+      const std::int64_t n = reader_.Read(out, 0, out.size());
+      if (n < 0) *error = reader_.error();
+      return n;
+    }
+    size_t written = 0;
+    while (written < out.size() && !flushed_) {
+      if (at_ == end_ && !inputEnded_) {
+        const std::int64_t n = reader_.Read(input_, 0, input_.size());
+        if (n < 0) {
+          *error = reader_.error();
+          return -1;
+        }
+        at_ = 0;
+        end_ = static_cast<size_t>(n);
+        inputEnded_ = n == 0;
+      }
+      const auto in = std::span<const float>(input_).subspan(at_, end_ - at_);
+      size_t taken = 0;
+      const std::int64_t n = resampler_->Process(in, out.subspan(written), &taken, error);
+      if (n < 0) {
+        *error = "Cannot decode " + reader_.label() + ": " + *error;
+        return -1;
+      }
+      at_ += taken;
+      written += static_cast<size_t>(n);
+      if (inputEnded_ && n == 0) flushed_ = true;
+    }
+    return static_cast<std::int64_t>(written);
+  }
+
+  int rate() const { return resampler_ ? Resampler::kSongRate : reader_.sampleRate(); }
+  // Sample frames to expect, or -1 when the reader cannot tell.
+  std::int64_t frames() const {
+    const std::int64_t n = reader_.samplesPerChannel();
+    return n < 0 || !resampler_ ? n : resampler_->OutputFrames(n);
+  }
+  // How far past `frames()` the output may run from rounding alone.
+  std::int64_t roundingSlack() const { return resampler_ ? 64 : 0; }
+
+ private:
+  Mp3Reader& reader_;
+  std::unique_ptr<Resampler> resampler_;
+  std::vector<float> input_;
+  size_t at_ = 0, end_ = 0;
+  bool inputEnded_ = false, flushed_ = false;
+};
+
+std::string TooLong(const Mp3Reader& reader) { return "Cannot decode " + reader.label() + ": the song is too long"; }
+
+std::shared_ptr<AudioClip> Decode(Mp3Reader& reader, Source& source, const std::string& name, std::string* error) {
+  const int ch = reader.channels();
+  const std::int64_t frames = source.frames();
+  if (frames > INT_MAX) {
+    *error = TooLong(reader);
+    return nullptr;
+  }
+  std::shared_ptr<AudioClip> clip;
+  std::int64_t got = 0;
+  if (frames > 0) {
+    clip = AudioClip::CreateForOverwrite(name, static_cast<int>(frames), ch, source.rate());
+    const auto samples = clip->MutableSamples();
+    while (got < static_cast<std::int64_t>(samples.size())) {
+      const std::int64_t n = source.Read(samples.subspan(static_cast<size_t>(got)), error);
+      if (n < 0) return nullptr;
+      if (n == 0) break;
+      got += n;
+    }
+    // A stream a little shorter than it said ends in silence.
+    std::fill(samples.begin() + got, samples.end(), 0.0f);
+  }
+  // Whatever the stream holds beyond the length it told.
+  std::vector<std::vector<float>> extra;
+  std::int64_t extraValues = 0;
+  for (;;) {
+    std::vector<float> piece(static_cast<size_t>(ch) * 65536);
+    const std::int64_t n = source.Read(piece, error);
+    if (n < 0) return nullptr;
+    if (n == 0) break;
+    piece.resize(static_cast<size_t>(n));
+    extraValues += n;
+    extra.push_back(std::move(piece));
+  }
+  if (clip && extraValues <= source.roundingSlack() * ch) return clip;
+
+  const std::int64_t total = (got + extraValues) / ch;
+  if (total <= 0 || total > INT_MAX) {
+    *error = total <= 0 ? "Cannot decode " + reader.label() + ": no audio" : TooLong(reader);
+    return nullptr;
+  }
+  auto whole = AudioClip::Create(name, static_cast<int>(total), ch, source.rate());
+  auto to = whole->MutableSamples();
+  size_t at = 0;
+  if (clip) {
+    const auto from = clip->Samples().first(static_cast<size_t>(std::min<std::int64_t>(got, total * ch)));
+    std::copy(from.begin(), from.end(), to.begin());
+    at = from.size();
+    clip->Destroy();
+  }
+  for (const auto& chunk : extra) {
+    const size_t n = std::min(chunk.size(), to.size() - at);
+    std::copy_n(chunk.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(at));
+    at += n;
+  }
+  return whole;
+}
+
+}  // namespace
 
 bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
   while (!reader.atEnd()) {
@@ -26,60 +150,42 @@ bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
   return true;
 }
 
-std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name, std::string* error) {
-  const int ch = reader.channels();
-  const std::int64_t frames = reader.samplesPerChannel();
-  if (frames > INT_MAX) {
-    *error = "Cannot decode " + name + ": the song is too long";
-    return nullptr;
-  }
-  std::shared_ptr<AudioClip> clip;
-  std::int64_t got = 0;
-  if (frames > 0) {
-    clip = AudioClip::CreateForOverwrite(name, static_cast<int>(frames), ch, reader.sampleRate());
-    const auto samples = clip->MutableSamples();
-    got = reader.Read(samples, 0, samples.size());
-    if (got < 0) {
-      *error = reader.error();
+std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name, std::string* error,
+                                              int rate) {
+  std::unique_ptr<Resampler> resampler;
+  if (rate > 0 && rate != reader.sampleRate()) {
+    resampler = Resampler::Create(reader.sampleRate(), rate, reader.channels(), error);
+    if (!resampler) {
+      *error = "Cannot decode " + reader.label() + ": " + *error;
       return nullptr;
     }
-    // A stream a little shorter than it said (within what counts as complete) ends in silence.
-    std::fill(samples.begin() + got, samples.end(), 0.0f);
   }
-  // Whatever the stream holds beyond the length it told.
-  DecodedRest rest;
-  if (!ReadRest(reader, rest, error)) return nullptr;
-  const auto& extra = rest.pieces;
-  const std::int64_t extraValues = rest.values;
-  const std::int64_t expected = std::max<std::int64_t>(frames, 0) * ch;
-  if (extra.empty() && got == expected && clip) return clip;
-
-  const std::int64_t total = (got + extraValues) / ch;
-  if (total <= 0 || total > INT_MAX) {
-    *error = total <= 0 ? "Cannot decode " + name + ": no audio" : "Cannot decode " + name + ": the song is too long";
+  Source source(reader, std::move(resampler));
+  try {
+    return Decode(reader, source, name, error);
+  } catch (const std::bad_alloc&) {
+    const std::int64_t frames = source.frames();
+    *error = "Cannot decode " + reader.label() + ": not enough memory" +
+             (frames > 0 ? " for " + std::to_string(frames / source.rate()) + " s of audio" : std::string());
     return nullptr;
   }
-  auto whole = AudioClip::Create(name, static_cast<int>(total), ch, reader.sampleRate());
-  auto to = whole->MutableSamples();
-  size_t at = 0;
-  if (clip) {
-    const auto from = clip->Samples().first(static_cast<size_t>(std::min<std::int64_t>(got, total * ch)));
-    std::copy(from.begin(), from.end(), to.begin());
-    at = from.size();
-    clip->Destroy();
-  }
-  for (const auto& chunk : extra) {
-    const size_t n = std::min(chunk.size(), to.size() - at);
-    std::copy_n(chunk.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(at));
-    at += n;
-  }
-  return whole;
 }
 
 std::shared_ptr<AudioClip> DecodeToClip(const std::string& path, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> clip;
   if (auto reader = Mp3Reader::Open(path, &why)) clip = DecodeReaderToClip(*reader, "myClip", &why);
+  if (!clip) platform::Log::Error(why);
+  if (error) *error = why;
+  return clip;
+}
+
+std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* error) {
+  std::string why;
+  std::shared_ptr<AudioClip> clip;
+  if (auto reader = Mp3Reader::Open(path, &why)) {
+    clip = DecodeReaderToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
+  }
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;
   return clip;

@@ -21,11 +21,19 @@ bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error);
 // Decodes the rest of the reader's stream into a clip named `name`, straight
 // into the clip's own samples when the length is known, and to the real end of
 // the stream when it is not (or when the decoder gives more than it said).
-// Null with `error` set when decoding fails.
+// With `rate` above 0 the samples are brought to that rate on the way.
+// Null with `error` set (naming the file) when decoding fails, also when there
+// is not memory enough for the song.
 std::shared_ptr<platform::AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name,
-                                                         std::string* error);
+                                                         std::string* error, int rate = 0);
 
-// The file as a clip named "myClip"; null with `error` (and the log) saying why.
+// The file as a clip named "myClip" at the file's own rate; null with `error`
+// (and the log) saying why.
 std::shared_ptr<platform::AudioClip> DecodeToClip(const std::string& path, std::string* error = nullptr);
+
+// A player's song as the game plays and analyses it: at 44.1 kHz whatever the
+// file's rate, named after the file without folder and extension. Null with
+// `error` (and the log) saying why.
+std::shared_ptr<platform::AudioClip> DecodeSong(const std::string& path, std::string* error = nullptr);
 
 }  // namespace bb

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "audio/decode_to_clip.h"
 #include "audio/mp3_reader.h"
+#include "audio/resampler.h"
 #include "audio/wav_data.h"
 #include "platform/log.h"
 
@@ -18,7 +20,7 @@ std::shared_ptr<AudioClip> Mp3Loader::LoadClip(const std::string& path, std::str
   auto reader = Mp3Reader::Open(path, error);
   if (!reader) return nullptr;
   if (reader->length() > 0) Log::Info("Samples length: " + std::to_string(reader->length() / 2));
-  return DecodeReaderToClip(*reader, ClipName(path), error);
+  return DecodeReaderToClip(*reader, ClipName(path), error, Resampler::kSongRate);
 }
 
 platform::Routine Mp3Loader::StreamClip(std::string path) {
@@ -41,7 +43,15 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
     ClipLoaded.Invoke(whole);
     co_return;
   }
-  auto filling = AudioClip::Create(name, static_cast<int>(frames), reader->channels(), reader->sampleRate());
+  std::shared_ptr<AudioClip> filling;
+  try {
+    filling = AudioClip::Create(name, static_cast<int>(frames), reader->channels(), reader->sampleRate());
+  } catch (const std::bad_alloc&) {
+    Log::Error("Cannot decode " + path + ": not enough memory for " + std::to_string(frames / reader->sampleRate()) +
+               " s of audio");
+    co_return;
+  }
+  if (!filling) co_return;
   clip = filling;  // handed out at once; it fills over the coming frames
   const auto samples = filling->MutableSamples();
   const size_t block = static_cast<size_t>(reader->channels()) * kBlockFrames;
@@ -84,7 +94,24 @@ platform::Routine Mp3Loader::StreamClip(std::string path) {
   ClipLoaded.Invoke(filling);
 }
 
+namespace {
+std::shared_ptr<AudioClip> BytesToClip(std::span<const std::uint8_t> data, std::string* error);
+}  // namespace
+
 std::shared_ptr<AudioClip> Mp3BytesToClip(std::span<const std::uint8_t> data, std::string* error) {
+  try {
+    return BytesToClip(data, error);
+  } catch (const std::bad_alloc&) {
+    const std::string text = "Cannot decode MP3 data: not enough memory";
+    Log::Error(text);
+    if (error) *error = text;
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::shared_ptr<AudioClip> BytesToClip(std::span<const std::uint8_t> data, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> result;
   auto fail = [&](const std::string& text) {
@@ -111,5 +138,7 @@ std::shared_ptr<AudioClip> Mp3BytesToClip(std::span<const std::uint8_t> data, st
   if (error) error->clear();
   return result;
 }
+
+}  // namespace
 
 }  // namespace bb

@@ -1,5 +1,11 @@
 #include "audio/mp3_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -9,9 +15,9 @@ namespace bb {
 
 namespace {
 
-// A file that declares its length in the encoder's tag but ends this many
-// samples short of it has lost its end.
-constexpr std::int64_t kTruncationSlack = 1152;
+// A stream that ends within this many samples of its length is complete (the
+// decoder's own rounding at the end of a song).
+constexpr std::int64_t kEndSlack = 1152;
 
 // 16-bit values to floats; in fixed runs of 16 so the compiler vectorises it.
 void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n) {
@@ -22,22 +28,45 @@ void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n
   for (; i < n; ++i) to[i] = static_cast<float>(from[i]) * kScale;
 }
 
+// The most samples per channel `bytes` of MP3 data can carry: every frame at
+// the lowest bit rate of its version (32 kbit/s for MPEG-1, 8 for MPEG-2 and 2.5),
+// plus one frame.
+std::int64_t MostSamples(std::int64_t bytes, int rate) {
+  const std::int64_t lowestBitRate = rate >= 32000 ? 32000 : 8000;
+  return bytes * 8 * rate / lowestBitRate + 1152;
+}
+
+std::string Seconds(std::int64_t samples, int rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(samples) / rate);
+  return text;
+}
+
 }  // namespace
 
 std::unique_ptr<Mp3Reader> Mp3Reader::Open(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "Cannot open " + path + ": " + (std::filesystem::exists(path, ec) ? "not a file" : "no such file");
+  auto reader = std::make_unique<Mp3Reader>();
+  // Opened here, not by the decoder, so a refusal says why (no such file,
+  // permission denied, ...); without blocking, so a pipe cannot hold us up.
+  reader->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (reader->fd_ < 0) {
+    const int why = errno;
+    *error = "Cannot open " + path + ": " + (why == ENOENT ? std::string("no such file") : std::strerror(why));
     return nullptr;
   }
-  auto reader = std::make_unique<Mp3Reader>();
+  struct stat st {};
+  if (::fstat(reader->fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "Cannot open " + path + ": not a file";
+    return nullptr;
+  }
+  ::fcntl(reader->fd_, F_SETFL, ::fcntl(reader->fd_, F_GETFL) & ~O_NONBLOCK);
   reader->mh_ = MPGImport::New(error);
-  if (!reader->mh_ || !MPGImport::Open(reader->mh_.get(), path, error)) {
+  if (!reader->mh_ || !MPGImport::OpenFd(reader->mh_.get(), reader->fd_, error)) {
     *error = "Cannot open " + path + ": " + *error;
     return nullptr;
   }
   reader->open_ = true;
-  if (!reader->Start(path, error)) return nullptr;
+  if (!reader->Start(path, st.st_size, error)) return nullptr;
   return reader;
 }
 
@@ -51,11 +80,12 @@ std::unique_ptr<Mp3Reader> Mp3Reader::Open(std::vector<std::uint8_t> bytes, std:
     return nullptr;
   }
   reader->open_ = true;
-  if (!reader->Start("MP3 data", error)) return nullptr;
+  const auto size = static_cast<std::int64_t>(reader->memory_->bytes.size());
+  if (!reader->Start("MP3 data", size, error)) return nullptr;
   return reader;
 }
 
-bool Mp3Reader::Start(const std::string& label, std::string* error) {
+bool Mp3Reader::Start(const std::string& label, std::int64_t bytes, std::string* error) {
   label_ = label;
   long rate = 0;
   int channels = 0;
@@ -70,14 +100,20 @@ bool Mp3Reader::Start(const std::string& label, std::string* error) {
     *error = "Cannot decode " + label + ": no output block size";
     return false;
   }
-  // The encoder's tag tells the exact length; without one a full scan of the
-  // frames does (and is cheap next to decoding).
-  tagged_ = MPGImport::EncoderDelay(mh_.get()) >= 0;
-  frames_ = MPGImport::Length(mh_.get());
-  if (!tagged_ && MPGImport::Scan(mh_.get())) frames_ = MPGImport::Length(mh_.get());
+  // What the encoder's tag (or the first frame) says, then what a scan of
+  // every frame finds; the scan is cheap next to decoding, and only what the
+  // data really holds may size a clip.
+  const std::int64_t declared = MPGImport::Length(mh_.get());
+  const bool tagged = MPGImport::EncoderDelay(mh_.get()) >= 0;
+  frames_ = MPGImport::Scan(mh_.get()) ? MPGImport::Length(mh_.get()) : -1;
+  if (frames_ > MostSamples(bytes, rate_)) frames_ = -1;  // then read to the end of the stream
   if (frames_ == 0) {
     *error = "Cannot decode " + label + ": no audio";
     return false;
+  }
+  if (tagged && frames_ > 0 && declared > frames_ + kEndSlack) {
+    platform::Log::Warning(label + " ends " + Seconds(declared - frames_, rate_) + " short of the length its tag declares (" +
+                           Seconds(declared, rate_) + "); playing the " + Seconds(frames_, rate_) + " it holds");
   }
   return true;
 }
@@ -89,6 +125,16 @@ void Mp3Reader::Close() {
   if (open_ && mh_ && !MPGImport::Close(mh_.get(), &why))
     platform::Log::Warning("Closing " + label_ + " failed: " + why);
   open_ = false;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void Mp3Reader::WarnIfShort() const {
+  const std::int64_t got = delivered_ / channels_;
+  if (frames_ > 0 && got + kEndSlack < frames_) {
+    platform::Log::Warning(label_ + ": " + Seconds(frames_ - got, rate_) +
+                           " of damaged audio could not be decoded; the song ends in silence there");
+  }
 }
 
 bool Mp3Reader::Refill() {
@@ -111,11 +157,7 @@ bool Mp3Reader::Refill() {
     // The last block may come together with the end of the stream; it is used too.
     if (result == MPGImport::ReadResult::Done) ended_ = true;
     delivered_ += static_cast<std::int64_t>(done / 2);
-    if (ended_ && tagged_ && (delivered_ / channels_) + kTruncationSlack < frames_) {
-      error_ = "Cannot decode " + label_ + ": the file is truncated (" + std::to_string(delivered_ / channels_) +
-               " of " + std::to_string(frames_) + " samples)";
-      return false;
-    }
+    if (ended_) WarnIfShort();
     if (done > 0) {
       pendingAt_ = 0;
       pendingEnd_ = done / 2;  // an odd trailing byte cannot be a 16-bit value

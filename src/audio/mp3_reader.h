@@ -1,8 +1,11 @@
 #pragma once
 // Reads an MP3 file (or MP3 data in memory) as interleaved float samples,
 // block after block: 16-bit output of the decoder x 2^-15, at the stream's own
-// rate and channel count. Opening checks that there is decodable audio and that
-// the file is complete; every failure comes back with the decoder's reason.
+// rate and channel count. Opening checks that there is decodable audio and
+// counts the frames the data really holds, so a length tag that promises more
+// than the file can hold never sizes anything; a file that ends short of its
+// tag is read to where it ends, with a warning. Every failure comes back with
+// the file's name and the reason.
 
 #include <cstdint>
 #include <memory>
@@ -38,11 +41,14 @@ class Mp3Reader {
   std::int64_t Read(std::span<float> out, size_t offset, size_t count);
   bool atEnd() const { return ended_ && pendingAt_ == pendingEnd_; }
   const std::string& error() const { return error_; }
+  // The file's path (or "MP3 data"), as the messages name it.
+  const std::string& label() const { return label_; }
   void Close();
 
  private:
-  bool Start(const std::string& label, std::string* error);
+  bool Start(const std::string& label, std::int64_t bytes, std::string* error);
   bool Refill();
+  void WarnIfShort() const;
 
   MPGImport::Handle mh_;
   std::unique_ptr<MPGImport::Memory> memory_;
@@ -53,7 +59,7 @@ class Mp3Reader {
   std::vector<std::int16_t> block_;  // the decoder writes its output here
   size_t pendingAt_ = 0, pendingEnd_ = 0;  // undelivered 16-bit values in block_
   bool ended_ = false;
-  bool tagged_ = false;          // the encoder's tag gave the length
+  int fd_ = -1;                  // the file, when read from a path
   std::int64_t delivered_ = 0;   // values decoded so far
   std::string label_;
   std::string error_;

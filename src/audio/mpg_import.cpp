@@ -68,6 +68,12 @@ bool MPGImport::Open(mpg123_handle_struct* mh, const std::string& path, std::str
   return code == MPG123_OK;
 }
 
+bool MPGImport::OpenFd(mpg123_handle_struct* mh, int fd, std::string* error) {
+  const int code = mpg123_open_fd(mh, fd);
+  if (code != MPG123_OK) *error = ErrorText(mh, code);
+  return code == MPG123_OK;
+}
+
 bool MPGImport::Open(mpg123_handle_struct* mh, Memory* memory, std::string* error) {
   int code = mpg123_replace_reader_handle(mh, &MemoryRead, &MemorySeek, nullptr);
   if (code == MPG123_OK) code = mpg123_open_handle(mh, memory);

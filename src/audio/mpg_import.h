@@ -32,6 +32,8 @@ class MPGImport {
 
   static bool Open(mpg123_handle_struct* mh, const std::string& path, std::string* error);
   static bool Open(mpg123_handle_struct* mh, Memory* memory, std::string* error);
+  // A file the caller has opened (and keeps open until Close).
+  static bool OpenFd(mpg123_handle_struct* mh, int fd, std::string* error);
   // The stream's rate and channels, and output fixed to signed 16-bit at both.
   static bool FixFormat(mpg123_handle_struct* mh, long* rate, int* channels, std::string* error);
   static size_t OutBlock(mpg123_handle_struct* mh);

@@ -1,6 +1,7 @@
 #include "platform/routine.h"
 
 #include <exception>
+#include <new>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -16,13 +17,22 @@ RoutineScheduler& Scheduler() { return Engine::Current().routines(); }
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
+  state->failed = true;
   try {
     throw;
+  } catch (const std::bad_alloc&) {
+    state->failure = "not enough memory";
   } catch (const std::exception& e) {
-    Log::Error(std::string("routine failed: ") + e.what());
+    state->failure = e.what();
   } catch (...) {
-    Log::Error("routine failed");
+    state->failure = "unknown error";
   }
+  Log::Error("routine failed: " + state->failure);
+}
+
+const std::string& RoutineHandle::Failure() const {
+  static const std::string none;
+  return state_ ? state_->failure : none;
 }
 
 Routine& Routine::operator=(Routine&& o) noexcept {

@@ -14,11 +14,14 @@
 // step. A routine waiting for another resumes the moment that one finishes.
 // Stopping a routine, stopping all of its owner's, or destroying or
 // deactivating the owner ends it: its frame is destroyed with its locals.
+// A routine that throws ends there; its handle then reports Failed() and the
+// reason, and whoever waits for it goes on.
 
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bb::platform {
@@ -31,6 +34,10 @@ enum class WaitKind { None, Seconds, SecondsRealtime, NextFrame, EndOfFrame, Phy
 // Shared between a running routine and the handles to it.
 struct RoutineState {
   bool done = false;
+  // Set when the routine ended by an exception: what went wrong, for whoever
+  // holds a handle or waited for it.
+  bool failed = false;
+  std::string failure;
 };
 
 class Routine {
@@ -49,7 +56,7 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception();
+    void unhandled_exception();  // logs and records the failure in `state`
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -78,6 +85,9 @@ class RoutineHandle {
   RoutineHandle() = default;
   RoutineHandle(std::uint64_t id, std::shared_ptr<RoutineState> state) : id_(id), state_(std::move(state)) {}
   bool IsRunning() const { return state_ && !state_->done; }
+  // The routine ended by an exception (logged as "routine failed: ...").
+  bool Failed() const { return state_ && state_->failed; }
+  const std::string& Failure() const;
   std::uint64_t Id() const { return id_; }
   const std::shared_ptr<RoutineState>& State() const { return state_; }
 

@@ -1,6 +1,8 @@
 #include "play/custom_song.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -38,12 +40,13 @@ bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
   LevelManager* level = LevelManager::Instance;
   if (!level) return false;
   std::string error;
-  auto clip = DecodeToClip(path, &error);
-  if (!clip) {
-    Log::Error("Cannot read " + path + ": " + error);
-    if (why) *why = error;
+  auto clip = DecodeSong(path, &error);
+  auto refuse = [&](const std::string& reason, bool unreadable = false) {
+    Log::Error(unreadable ? "Cannot read " + path + ": " + reason : reason);
+    if (why) *why = reason;
     return false;
-  }
+  };
+  if (!clip) return refuse(error, true);
   platform::GameObject* object = engine.CreateObject("CustomSongAnalysis");
   platform::DontDestroyOnLoad(object);
   object->AddComponent<platform::AudioSource>();
@@ -53,18 +56,31 @@ bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
   engine.StepWithDelta(0);
   analyzer->NewSong(clip);
   // The worker analyses in real time; frames of no game time let its routine see it finish.
-  while (!analyzer->songReady()) {
+  while (!analyzer->songReady() && !analyzer->songFailed()) {
     if (progress && analyzer->totalFrames() > 0) {
       progress(static_cast<float>(analyzer->workerProgress()) / static_cast<float>(analyzer->totalFrames()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     engine.StepWithDelta(0);
   }
+  if (analyzer->songFailed()) {
+    platform::Destroy(object);
+    return refuse("Cannot analyse " + path + ": " + analyzer->failure());
+  }
   if (progress) progress(1.0f);
+  // The run keeps time by the song's beats: without any there is nothing to play to.
+  const float tempo = VotedTempo(*analyzer);
+  if (!(tempo > 0) || !std::isfinite(tempo)) {
+    platform::Destroy(object);
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.1f", clip->length());
+    return refuse("No beat found in " + path + " (" + seconds +
+                  " s long): the fight keeps time by the song's beats; pick a longer song or one with a clearer beat");
+  }
 
   TrackInfo& track = level->currentTrack;
   track.clip = clip;
-  track.bpm = VotedTempo(*analyzer);
+  track.bpm = tempo;
   Log::Info("Track info: \n Avg BPM: " + std::to_string(track.bpm));
   const auto smooth = analyzer->allData().magnitudeSmooth();
   float sum = 0, min = 999999, max = -999999;

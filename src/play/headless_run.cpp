@@ -173,6 +173,10 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
     // The analyser's worker takes wall-clock time; frames of no game time wait
     // for it, so the run's frames do not depend on the machine's speed.
     const analysis::SongAnalyzer* analyzer = parts.controller->analyzer();
+    if (analyzer && analyzer->songFailed()) {
+      platform::Log::Error("The run cannot start: " + analyzer->failure());
+      return false;
+    }
     if (frames > 0 && analyzer && !analyzer->songReady()) {
       engine.StepWithDelta(0);
       std::this_thread::sleep_for(std::chrono::microseconds(100));

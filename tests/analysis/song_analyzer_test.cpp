@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "analysis/analysis_cache.h"
 #include "analysis/analysis_events.h"
 #include "analysis/song_world.h"
+#include "platform/files.h"
 #include "platform/log.h"
+#include "support/temp_folder.h"
 
 namespace bb::analysis {
 namespace {
@@ -321,6 +329,147 @@ TEST(SongAnalyzer, IncrementalAndWholeSongAgree) {
   }
   // In this song the fill-in gives frames 3, 17 and 31: 130 bpm after 600 frames, 128 after all.
   EXPECT_LT(differing, a.beats().Count() / 10);
+}
+
+// Steps until the song is ready or has failed; false when neither came within 20 s.
+bool StepUntilSettled(SongWorld& w) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!w.analyzer->songReady() && !w.analyzer->songFailed() && std::chrono::steady_clock::now() < until) {
+    w.engine.Step();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return w.analyzer->songReady() || w.analyzer->songFailed();
+}
+
+// Whatever stops a song's analysis reaches whoever waits for it, with the reason.
+TEST(SongAnalyzer, ASongThatCannotBeAnalysedSaysWhyInsteadOfNeverBeingReady) {
+  struct Case {
+    const char* what;
+    bool wholeSong;
+    bool workerFails;  // else the clip is destroyed before the analysis starts
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"worker, whole song", true, true, "the analysis worker cannot start ("},
+      {"worker, look-ahead", false, true, "the analysis worker cannot start ("},
+      {"clip gone, whole song", true, false, "its clip was destroyed before it could be analysed"},
+      {"clip gone, look-ahead", false, false, "its clip was destroyed before it could be analysed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SongWorld w(c.wholeSong);
+    platform::LogCapture log;
+    int failed = 0;
+    w.analyzer->SongFailed.Add([&] { ++failed; });
+    SongAnalyzer::failWorkerStart = c.workerFails;
+    auto clip = Clicks("doomed", 20, 2);
+    w.analyzer->NewSong(clip);
+    if (!c.workerFails) clip->Destroy();
+    ASSERT_TRUE(StepUntilSettled(w));
+    SongAnalyzer::failWorkerStart = false;
+    EXPECT_TRUE(w.analyzer->songFailed());
+    EXPECT_FALSE(w.analyzer->songReady());
+    EXPECT_EQ(w.analyzer->failure().rfind(c.reason, 0), 0u) << w.analyzer->failure();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(w.loaded, 0);
+    EXPECT_TRUE(log.Contains("Cannot analyse doomed: " + w.analyzer->failure()));
+    // The next song is analysed as usual.
+    w.Load(Clicks("next", 20, 2));
+    EXPECT_TRUE(w.analyzer->songReady());
+    EXPECT_FALSE(w.analyzer->songFailed());
+  }
+}
+
+// A cache path that is no plain file is passed over: the song is analysed afresh, not waited on.
+TEST(SongAnalyzer, ACacheThatIsAFolderOrAPipeIsPassedOver) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "pipe" : "folder");
+    bb::test::TempFolder folder("cache-odd");
+    platform::Paths::SetDataFolder(folder.path());
+    const auto path = AnalysisCache::FilePath("odd");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    SongWorld w;
+    w.analyzer->SetCacheAnalysis(true);
+    platform::LogCapture log;
+    w.analyzer->NewSong(Clicks("odd", 20, 2));
+    ASSERT_TRUE(StepUntilSettled(w));
+    EXPECT_TRUE(w.analyzer->songReady());
+    EXPECT_GT(w.analyzer->beats().Count(), 10);
+    EXPECT_TRUE(log.Contains("is not a file; the song is analysed afresh"));
+  }
+}
+
+// At 10 frames a second the position seen last before the player runs out is
+// short of the end by more than the smoothing allows: the end still comes.
+TEST(SongAnalyzer, TheEndComesWhenThePlayerRunsOutBetweenTwoFrames) {
+  platform::Engine engine{std::make_unique<platform::HeadlessBackend>(0.1)};
+  auto* object = engine.CreateObject("Music");
+  object->AddComponent<platform::AudioSource>();
+  auto* analyzer = object->AddComponent<SongAnalyzer>();
+  analyzer->SetAnalyzeWholeSong(true);
+  int ended = 0;
+  analyzer->SongEnded.Add([&] { ++ended; });
+  analyzer->NewSong(Clicks("twenty", 20, 2));
+  while (!analyzer->songReady()) {
+    engine.Step();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  analyzer->Play();
+  engine.StepFrames(230);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(analyzer->isPlaying());
+}
+
+// Switching the analyser off while its worker runs: the analysis routine goes
+// on, joins the worker once and makes the song ready.
+TEST(SongAnalyzer, DisablingItDuringAWholeSongAnalysisStillEndsInReady) {
+  SongWorld w;
+  platform::LogCapture log;
+  w.analyzer->NewSong(Clicks("long", 240, 1));
+  w.engine.Step();  // the worker starts
+  ASSERT_LT(w.analyzer->workerProgress(), w.analyzer->totalFrames());
+  w.analyzer->SetEnabled(false);
+  ASSERT_TRUE(StepUntilSettled(w));
+  EXPECT_TRUE(w.analyzer->songReady());
+  EXPECT_TRUE(w.analyzer->analysisComplete());
+  EXPECT_FALSE(log.Contains("routine failed"));
+}
+
+// A second analyser, ready with its own song on a surviving object, leaves the
+// hubs to the one that plays.
+TEST(SongAnalyzer, OnlyTheAnalyserThatPlaysFeedsTheHubs) {
+  auto beatsHeard = [](bool otherReady) {
+    SongWorld w;
+    auto* hub = w.engine.CreateObject("hub")->AddComponent<AnalysisEvents>();
+    int beats = 0, ticks = 0;
+    hub->onBeat.AddListener([&](Beat) { ++beats; });
+    hub->onSubBeat.AddListener([&](Beat, int quarter) { ticks += quarter == 0 ? 1 : 0; });
+    if (otherReady) {
+      auto* object = w.engine.CreateObject("Surviving");
+      object->AddComponent<platform::AudioSource>();
+      auto* other = object->AddComponent<SongAnalyzer>();
+      other->SetAnalyzeWholeSong(true);
+      other->NewSong(Clicks("other", 40, 2, 100));
+      while (!other->songReady()) {
+        w.engine.Step();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+    w.Load(Clicks("played", 40, 2));
+    w.analyzer->Play();
+    w.engine.StepFrames(30 * 30);
+    return std::pair{beats, ticks};
+  };
+  const auto alone = beatsHeard(false);
+  ASSERT_GT(alone.first, 50);
+  ASSERT_GT(alone.second, 50);
+  const auto both = beatsHeard(true);
+  EXPECT_EQ(both.first, alone.first);
+  EXPECT_EQ(both.second, alone.second);
 }
 
 }  // namespace

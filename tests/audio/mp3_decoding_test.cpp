@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -116,8 +121,8 @@ std::string RandomBytesFile(const test::TempFolder& folder, unsigned seed) {
 
 TEST(Mp3DecodingTest, FilesThatAreNoSongGiveAClearErrorAndChangeNothing) {
   test::TempFolder folder("mp3-bad");
-  std::vector<std::string> paths{Fixture("truncated.mp3"), Fixture("empty.mp3"), Fixture("id3_only.mp3"),
-                                 Fixture("wav_renamed.mp3"), (folder / "missing.mp3").string()};
+  std::vector<std::string> paths{Fixture("empty.mp3"), Fixture("id3_only.mp3"), Fixture("wav_renamed.mp3"),
+                                 (folder / "missing.mp3").string(), folder.path().string()};
   for (unsigned seed = 1; seed <= 8; ++seed) paths.push_back(RandomBytesFile(folder, seed));
 
   platform::Engine engine{std::make_unique<platform::HeadlessBackend>()};
@@ -146,6 +151,85 @@ TEST(Mp3DecodingTest, FilesThatAreNoSongGiveAClearErrorAndChangeNothing) {
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(log.Contains("Cannot")) << path;
   }
+}
+
+// Patches the frame count of the Xing/Info tag at the start of an MP3.
+void DeclareFrames(std::vector<std::uint8_t>& bytes, std::uint32_t frames) {
+  const std::string head(bytes.begin(), bytes.begin() + 200);
+  auto at = head.find("Info");
+  if (at == std::string::npos) at = head.find("Xing");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_TRUE(bytes[at + 7] & 1);  // the frame count is present
+  for (int i = 0; i < 4; ++i) bytes[at + 8 + i] = static_cast<std::uint8_t>(frames >> (24 - 8 * i));
+}
+
+// Files that hold less than they say (cut short, a tag that lies, damaged
+// bytes) play what decodes; only a file without audio is refused.
+TEST(Mp3DecodingTest, DamagedFilesPlayWhatDecodes) {
+  test::TempFolder folder("mp3-damaged");
+  const auto original = platform::Files::ReadBytes(Fixture("stereo_44k.mp3"));
+  ASSERT_TRUE(original);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    const char* warning;  // what the log says; empty: nothing
+  };
+  const Case cases[] = {
+      {"cut 2000 bytes short", [](auto& b) { b.resize(b.size() - 2000); },
+       "ends 0.07 s short of the length its tag declares (3.00 s)"},
+      {"only its first 3000 bytes", [](auto& b) { b.resize(3000); }, "short of the length its tag declares"},
+      {"a tag declaring 1.8 million frames", [](auto& b) { DeclareFrames(b, 1'800'000); },
+       "short of the length its tag declares (47020.38 s); playing the 3.03 s it holds"},
+      {"bits flipped in the middle", [](auto& b) { for (size_t i = 0; i < 40; ++i) b[b.size() / 2 + i * 97] ^= 0x10; },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = *original;
+    c.damage(bytes);
+    const auto path = (folder / "damaged.mp3").string();
+    ASSERT_TRUE(platform::Files::WriteAtomic(path, bytes));
+    const auto reference = ReferencePcm(path, folder);
+    platform::LogCapture log;
+    std::string error;
+    auto clip = DecodeToClip(path, &error);
+    ASSERT_TRUE(clip) << error;
+    // What the reference decoder makes of the same bytes, give or take the
+    // encoder's delay when the tag's figures no longer hold: never what the tag says.
+    const auto near = static_cast<std::ptrdiff_t>(2 * 1152 * clip->channels());
+    EXPECT_NEAR(static_cast<double>(clip->Samples().size()), static_cast<double>(reference.size()), near);
+    if (*c.warning) {
+      EXPECT_TRUE(log.Contains(c.warning));
+    }
+    for (const auto& line : log.Lines()) {
+      EXPECT_EQ(line.text.find("truncated"), std::string::npos) << line.text;
+      if (!*c.warning) {
+        EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+      }
+    }
+  }
+}
+
+// A file the player may not read says so (checked as another user: root reads anything).
+TEST(Mp3DecodingTest, AnUnreadableFileSaysPermissionDenied) {
+  test::TempFolder folder("mp3-locked");
+  const auto path = folder / "locked.mp3";
+  std::filesystem::copy_file(Fixture("mono_44k.mp3"), path);
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    std::string error;
+    const bool refused = !Mp3Reader::Open(path.string(), &error);
+    ::_exit(refused && error == "Cannot open " + path.string() + ": Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

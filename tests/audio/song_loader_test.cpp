@@ -74,7 +74,7 @@ TEST(SongLoaderTest, StreamedLoadDecodesTheFirstPartThenOneBlockPerFrame) {
   EXPECT_EQ(w.loaded.size(), 1u);
 }
 
-TEST(SongLoaderTest, AStreamedSongLongerThanItsLengthTagIsLoadedToItsEnd) {
+TEST(SongLoaderTest, AStreamedSongLongerThanItsLengthTagIsSizedByWhatItHolds) {
   test::TempFolder folder("songs");
   auto bytes = platform::Files::ReadBytes(Fixture("stereo_44k.mp3"));
   auto more = platform::Files::ReadBytes(Fixture("tagless_44k.mp3"));
@@ -88,14 +88,12 @@ TEST(SongLoaderTest, AStreamedSongLongerThanItsLengthTagIsLoadedToItsEnd) {
   ASSERT_GT(whole->samples(), 132300);
   w.loader->LoadStreamed(path, 1);
   auto partial = w.loader->clip;
-  EXPECT_EQ(partial->samples(), 132300);  // what the tag told
+  // The tag tells 132300; the frames the file holds size the clip from the start.
+  EXPECT_EQ(partial->samples(), whole->samples());
   w.engine.StepFrames(40);
   ASSERT_EQ(w.loaded.size(), 1u);
-  EXPECT_EQ(w.loaded[0], w.loader->clip);
-  EXPECT_EQ(w.loaded[0]->samples(), whole->samples());
+  EXPECT_EQ(w.loaded[0], partial);
   EXPECT_EQ(DecodedFrames(*w.loaded[0], *whole), static_cast<size_t>(whole->samples()));
-  w.engine.StepFrames(61);
-  EXPECT_TRUE(partial->isDestroyed());
 }
 
 TEST(SongLoaderTest, FirstPartSizes) {

@@ -11,9 +11,11 @@ export BEATBRAWL_DATA="$work/data"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Text output, and nothing on stderr when it is not a terminal.
+# Text output, and no progress on stderr when it is not a terminal: only the
+# notice that the game will not play a 3 s song without beats.
 "$tool" "$fixtures/stereo_44k.mp3" > "$work/text" 2> "$work/err" || fail "text run failed"
-[ ! -s "$work/err" ] || fail "stderr not empty: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "beatbrawl-analyze: no beat found in $fixtures/stereo_44k.mp3: the game will not play it" ] ||
+  fail "stderr: $(cat "$work/err")"
 for line in "name: stereo_44k" "sampleRate: 44100" "channels: 2"; do
   grep -qx "$line" "$work/text" || fail "no line '$line'"
 done
@@ -53,7 +55,7 @@ assert a == b == c
 PY
 
 # Failures: exit 2 and one line naming the file.
-for bad in "$work/missing.mp3" "$fixtures/truncated.mp3" "$fixtures/wav_renamed.mp3" "$fixtures/empty.mp3"; do
+for bad in "$work/missing.mp3" "$fixtures/wav_renamed.mp3" "$fixtures/empty.mp3"; do
   set +e
   "$tool" "$bad" > "$work/out" 2> "$work/err"
   code=$?

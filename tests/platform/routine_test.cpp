@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -231,6 +234,42 @@ TEST(Routine, PhysicsStepsFollowScaledTime) {
   EXPECT_GE(resumed, 1);
   engine.Step();
   EXPECT_EQ(resumed, 2);
+}
+
+Routine FailsAfterAFrame(bool badAlloc) {
+  co_await NextFrame();
+  if (badAlloc) throw std::bad_alloc();
+  throw std::runtime_error("the cache is a folder");
+}
+
+Routine WaitsForIt(RoutineHandle handle, bool* resumed) {
+  co_await WaitFor(handle);
+  *resumed = true;
+}
+
+// A routine that throws ends, and whoever holds its handle or waits for it
+// learns that it failed and why.
+TEST(Routine, AFailingRoutineReportsItsFailure) {
+  struct Case {
+    bool badAlloc;
+    const char* failure;
+  };
+  for (const Case c : {Case{false, "the cache is a folder"}, Case{true, "not enough memory"}}) {
+    Engine engine;
+    LogCapture log;
+    auto* rec = engine.CreateObject("r")->AddComponent<Recorder>();
+    const RoutineHandle failing = rec->StartRoutine(FailsAfterAFrame(c.badAlloc));
+    bool resumed = false;
+    rec->StartRoutine(WaitsForIt(failing, &resumed));
+    EXPECT_TRUE(failing.IsRunning());
+    EXPECT_FALSE(failing.Failed());
+    engine.StepFrames(2);
+    EXPECT_FALSE(failing.IsRunning());
+    EXPECT_TRUE(failing.Failed());
+    EXPECT_EQ(failing.Failure(), c.failure);
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(log.Contains(std::string("routine failed: ") + c.failure));
+  }
 }
 
 }  // namespace
