@@ -1,5 +1,6 @@
 // The game.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/ability_definition.h"
 #include "platform/demo/demo_ui_scene.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -211,6 +213,7 @@ int RunLevel(const bb::CommandLine& options) {
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
   request.seed = options.seed.value_or(1);
+  request.abilities = options.abilities;
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
                  options.difficulty.c_str());
@@ -249,6 +252,22 @@ int main(int argc, char** argv) {
     const int status = RunDemoUi(*options);
     bb::platform::sdl::ShutDownSdl();
     return status;
+  }
+  if (options->Has("--list-abilities") || !options->abilities.empty()) {
+    const auto catalogue = bb::AbilityCatalogue::Load();
+    if (!catalogue) return 1;
+    if (options->Has("--list-abilities")) {
+      for (const bb::AbilityDefinition& ability : catalogue->abilities) std::printf("%s\n", ability.name.c_str());
+      return 0;
+    }
+    for (const std::string& key : options->abilities) {
+      const bool known = std::any_of(catalogue->abilities.begin(), catalogue->abilities.end(),
+                                     [&](const bb::AbilityDefinition& a) { return a.name == key; });
+      if (!known) {
+        std::fprintf(stderr, "beatbrawl: unknown ability '%s' (see --list-abilities)\n", key.c_str());
+        return 2;
+      }
+    }
   }
   int status = 0;
   if (options->level || !options->song.empty()) {
