@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "combat/ability_definition.h"
+#include "combat/ability_shop.h"
 #include "platform/demo/demo_ui_scene.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -71,6 +72,28 @@ void ScreenshotThenQuit(Engine& engine, sdl::SdlBackend* window, std::function<b
 // The presentation demo. With --screenshot it saves one picture of the scene
 // after two seconds (as F12 does) and quits; with --headless it runs three
 // seconds without a window.
+// The ability shop in a window until the player leaves it (Back, Escape or B).
+int RunShop(bool screenshot) {
+  auto backend = OpenWindow();
+  if (!backend) return 1;
+  sdl::SdlBackend* window = backend.get();
+  int status = 0;
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  {
+    Engine engine(std::move(backend));
+    engine.targetFrameRate = 60;
+    Presentation presentation(engine);
+    bb::AbilityShop::Open(engine);
+    if (screenshot) {
+      ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
+                         Paths::DataFolder() / "ability_shop.png", &status);
+    }
+    engine.Run();
+  }
+  Prefs::Close();
+  return status;
+}
+
 int RunDemoUi(const bb::CommandLine& options) {
   const bool screenshot = options.Has("--screenshot");
   if (options.headless) {
@@ -268,6 +291,11 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
+  }
+  if (options->Has("--shop")) {
+    const int status = RunShop(options->Has("--screenshot"));
+    bb::platform::sdl::ShutDownSdl();
+    return status;
   }
   int status = 0;
   if (options->level || !options->song.empty()) {

@@ -69,6 +69,12 @@ void AbilityManager::Awake() {
   if (!Prefs::HasKey(kKey)) ResetAbilityList();
 }
 
+void AbilityManager::Update() {
+  if (!loadPending_) return;
+  loadPending_ = false;
+  LoadActiveAbilities();
+}
+
 bool AbilityManager::LoadCatalogue() {
   const auto catalogue = AbilityCatalogue::Load();
   if (!catalogue) return false;
@@ -203,6 +209,7 @@ AbilityState AbilityManager::StateOf(const std::string& name) const {
 // ---- a run -------------------------------------------------------------------
 
 void AbilityManager::LoadActiveAbilities() {
+  loadPending_ = false;
   activeAbilities.clear();
   timedAbilities.clear();
   runLog.clear();

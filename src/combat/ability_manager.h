@@ -77,6 +77,11 @@ class AbilityManager : public platform::SingleInstance<AbilityManager> {
   AbilityState StateOf(const std::string& name) const;
 
   void LoadActiveAbilities();
+  // LoadActiveAbilities at the next frame, once every script of the play
+  // scene has started: the fighter's start sets its health and limit, and
+  // would otherwise overwrite (and keep as its base) what the abilities did.
+  void RequestLoadActiveAbilities() { loadPending_ = true; }
+  bool loadPending() const { return loadPending_; }
   void TickTimedAbilities();
   void ClearRunState();
   void OnGameEvent(AbilityCondition condition, int value);
@@ -91,8 +96,10 @@ class AbilityManager : public platform::SingleInstance<AbilityManager> {
 
  protected:
   void Awake() override;
+  void Update() override;
 
  private:
+  bool loadPending_ = false;
   void Undo(TimedEffect& effect);
   void Record(const AbilityDefinition& definition, bool undo, float before, float after, int enemies);
   static bool Matches(const AbilityDefinition& definition, AbilityCondition condition, int value);

@@ -277,9 +277,9 @@ void Build(platform::Engine& engine) {
     if (!first) first = button;
   }
 
-  Text(engine, "active_caption", panel, {120, 790, 400, 50}, "Active abilities", 36);
+  Text(engine, "active_caption", panel, {120, 745, 400, 50}, "Active abilities", 36);
   shop->activeBar = engine.CreateObject("activeBar", panel);
-  shop->activeBar->transform().localPosition = {120, 846, 0};
+  shop->activeBar->transform().localPosition = {120, 800, 0};
 
   auto* reset = Put<platform::Button>(engine, "reset", panel, {1200, 960, 300, 72}, "Reset");
   reset->color = {0.45f, 0.2f, 0.25f, 1};
@@ -293,7 +293,7 @@ void Build(platform::Engine& engine) {
   GameObject* dialog = engine.CreateObject("buyDialog", panel);
   dialog->transform().localPosition = {510, 230, 0};
   auto* backing = Put<platform::Image>(engine, "backing", dialog, {0, 0, 900, 520});
-  backing->color = {0.06f, 0.05f, 0.12f, 0.97f};
+  backing->color = {0.06f, 0.05f, 0.12f, 1};
   backing->catchesPointer = true;
   shop->buyIcon = Put<platform::Image>(engine, "icon", dialog, {40, 40, 200, 200});
   shop->buyName = Text(engine, "name", dialog, {280, 40, 580, 60}, "", 48);

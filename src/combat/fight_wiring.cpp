@@ -126,7 +126,7 @@ void ConnectControllerHooks(ControllerHooks& h) {
     if (StrikeZone::Instance) StrikeZone::Instance->CountDownBonus();
   };
   h.loadActiveAbilities = [] {
-    if (AbilityManager::Instance) AbilityManager::Instance->LoadActiveAbilities();
+    if (AbilityManager::Instance) AbilityManager::Instance->RequestLoadActiveAbilities();
   };
   h.clearRunState = [] {
     if (AbilityManager::Instance) AbilityManager::Instance->ClearRunState();
