@@ -342,3 +342,32 @@ TEST(AbilityCatalogueFile, EveryAbilityHasItsTextsAndIcon) {
 
 }  // namespace
 }  // namespace bb
+
+namespace bb {
+namespace {
+
+// Through the controller's hook as the play scene wires it: the abilities come
+// in after the fighter has started, and a restart starts from the fighter's
+// own limit again.
+TEST(AbilityRuns, ARestartAppliesThePassiveAbilitiesOnceMore) {
+  test::TempFolder folder{"ability_restart"};
+  platform::Prefs::Open(folder / "prefs.db");
+  {
+    test::FighterScene scene;
+    auto* manager = scene.engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
+    manager->sessionAbilities = {"tough_skin", "vigour"};
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      if (run > 0) scene.fighter->ResetForRun();
+      scene.controller->hooks.loadActiveAbilities();
+      EXPECT_EQ(scene.fighter->maxHealth, 5) << "not before the next frame";
+      scene.Frames(1);
+      EXPECT_EQ(scene.fighter->maxHealth, 8);
+      EXPECT_EQ(scene.fighter->health, 8);
+    }
+  }
+  platform::Prefs::Close();
+}
+
+}  // namespace
+}  // namespace bb
