@@ -92,6 +92,14 @@ void AbilityShop::Start() {
 }
 
 void AbilityShop::Update() {
+  // The item with the focus is drawn lighter, so the keys and the pad show where they are.
+  const platform::UiInput* ui = platform::UiInput::Current();
+  for (AbilityShopItem* item : items) {
+    if (!item->button) continue;
+    const bool focused = ui && ui->selected() == item->button && !dialogOpen();
+    const platform::Color base = item->greyscale ? kLockedItemColour : kItemColour;
+    item->button->color = focused ? platform::Color{base.r + 0.22f, base.g + 0.2f, base.b + 0.25f, 1} : base;
+  }
   const auto& input = gameObject().engine().input();
   if (!input.GetKeyDown("Escape") && !input.GetGamepadButtonDown("B")) return;
   dialogOpen() ? DeclineBuy() : Back();
