@@ -110,8 +110,9 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   platform::Random::Shared().Seed(request.seed);
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
-  auto* abilities = engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
-  abilities->sessionAbilities = request.abilities;
+  // A manager from an earlier screen (the shop) stays; the new copy removes itself.
+  engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
+  if (AbilityManager::Instance) AbilityManager::Instance->sessionAbilities = request.abilities;
   level->LoadBindings();
   level->autoplayMode = request.autoplay;
   level->fromLevelList = request.fromStartScreen;
