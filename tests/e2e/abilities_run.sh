@@ -3,13 +3,16 @@
 # keys, an unknown --ability is refused with its name, and level 1 played with
 # a MaxHealth ability and a timed MonstersSpeed one shows the raised health
 # limit and every slow-down taken back, in its results. The stored ability
-# list is not touched by a run's --ability.
+# list is not touched by a run's --ability. The committed catalogue is current.
 # Usage: abilities_run.sh BIN_DIR
 set -euo pipefail
 bin=${1:?usage: abilities_run.sh BIN_DIR}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "abilities_run: $*"; exit 1; }
+
+# The catalogue and its icons are what the tool writes.
+(cd "$(dirname "$0")/../.." && python3 tools/abilities/make_abilities.py --check) || fail "run tools/abilities/make_abilities.py"
 
 "$bin/beatbrawl" --data "$work/data" --list-abilities >"$work/keys.txt"
 [ "$(wc -l <"$work/keys.txt")" -ge 12 ] || { cat "$work/keys.txt"; fail "fewer than twelve abilities"; }
