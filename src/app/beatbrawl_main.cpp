@@ -1,5 +1,6 @@
 // The game.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "combat/ability_definition.h"
+#include "combat/ability_shop.h"
 #include "platform/demo/demo_ui_scene.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -69,6 +72,28 @@ void ScreenshotThenQuit(Engine& engine, sdl::SdlBackend* window, std::function<b
 // The presentation demo. With --screenshot it saves one picture of the scene
 // after two seconds (as F12 does) and quits; with --headless it runs three
 // seconds without a window.
+// The ability shop in a window until the player leaves it (Back, Escape or B).
+int RunShop(bool screenshot) {
+  auto backend = OpenWindow();
+  if (!backend) return 1;
+  sdl::SdlBackend* window = backend.get();
+  int status = 0;
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  {
+    Engine engine(std::move(backend));
+    engine.targetFrameRate = 60;
+    Presentation presentation(engine);
+    bb::AbilityShop::Open(engine);
+    if (screenshot) {
+      ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
+                         Paths::DataFolder() / "ability_shop.png", &status);
+    }
+    engine.Run();
+  }
+  Prefs::Close();
+  return status;
+}
+
 int RunDemoUi(const bb::CommandLine& options) {
   const bool screenshot = options.Has("--screenshot");
   if (options.headless) {
@@ -211,6 +236,7 @@ int RunLevel(const bb::CommandLine& options) {
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
   request.seed = options.seed.value_or(1);
+  request.abilities = options.abilities;
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
                  options.difficulty.c_str());
@@ -247,6 +273,27 @@ int main(int argc, char** argv) {
   if (options->Has("--write-samples")) return bb::RunWriteSamples(options->flagValues.front());
   if (options->Has("--demo-ui")) {
     const int status = RunDemoUi(*options);
+    bb::platform::sdl::ShutDownSdl();
+    return status;
+  }
+  if (options->Has("--list-abilities") || !options->abilities.empty()) {
+    const auto catalogue = bb::AbilityCatalogue::Load();
+    if (!catalogue) return 1;
+    if (options->Has("--list-abilities")) {
+      for (const bb::AbilityDefinition& ability : catalogue->abilities) std::printf("%s\n", ability.name.c_str());
+      return 0;
+    }
+    for (const std::string& key : options->abilities) {
+      const bool known = std::any_of(catalogue->abilities.begin(), catalogue->abilities.end(),
+                                     [&](const bb::AbilityDefinition& a) { return a.name == key; });
+      if (!known) {
+        std::fprintf(stderr, "beatbrawl: unknown ability '%s' (see --list-abilities)\n", key.c_str());
+        return 2;
+      }
+    }
+  }
+  if (options->Has("--shop")) {
+    const int status = RunShop(options->Has("--screenshot"));
     bb::platform::sdl::ShutDownSdl();
     return status;
   }

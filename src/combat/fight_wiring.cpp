@@ -1,5 +1,6 @@
 #include "combat/fight_wiring.h"
 
+#include "combat/ability_manager.h"
 #include "combat/lane_strikes.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
@@ -123,6 +124,18 @@ void ConnectControllerHooks(ControllerHooks& h) {
   };
   h.countDownBonus = [] {
     if (StrikeZone::Instance) StrikeZone::Instance->CountDownBonus();
+  };
+  h.loadActiveAbilities = [] {
+    if (AbilityManager::Instance) AbilityManager::Instance->RequestLoadActiveAbilities();
+  };
+  h.clearRunState = [] {
+    if (AbilityManager::Instance) AbilityManager::Instance->ClearRunState();
+  };
+  h.tickTimedAbilities = [] {
+    if (AbilityManager::Instance) AbilityManager::Instance->TickTimedAbilities();
+  };
+  h.onGameEvent = [](std::string_view event, int count) {
+    if (AbilityManager::Instance) AbilityManager::Instance->OnGameEvent(event, count);
   };
 }
 

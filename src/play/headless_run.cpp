@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "audio/builtin_audio.h"
+#include "combat/ability_manager.h"
 #include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
 #include "platform/camera.h"
@@ -43,7 +44,8 @@ std::string RunReport::ToJson() const {
          "  \"damageTaken\": " + std::to_string(o.damageTaken) + ",\n" +
          "  \"maxCombo\": " + std::to_string(o.maxCombo) + ",\n" + "  \"songTime\": " + Fixed(songTime, 3) +
          ",\n" + "  \"frames\": " + std::to_string(frames) + ",\n" + "  \"frameMicros\": {\"median\": " +
-         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "}\n}\n";
+         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "}" +
+         (abilitiesJson.empty() ? "" : ",\n  \"abilities\": " + abilitiesJson) + "\n}\n";
 }
 
 bool HeadlessRun::ParseDifficulty(const std::string& word, Difficulty* difficulty) {
@@ -108,6 +110,9 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   platform::Random::Shared().Seed(request.seed);
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
+  // A manager from an earlier screen (the shop) stays; the new copy removes itself.
+  engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
+  if (AbilityManager::Instance) AbilityManager::Instance->sessionAbilities = request.abilities;
   level->LoadBindings();
   level->autoplayMode = request.autoplay;
   level->fromLevelList = request.fromStartScreen;
@@ -191,6 +196,7 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
   report->songTime = parts.controller->songTime;
   report->frames = frames;
   Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);
+  if (AbilityManager::Instance) report->abilitiesJson = AbilityManager::Instance->RunJson();
   if (!report->outcome.ended) platform::Log::Warning("The run did not end within the song");
   if (!request.resultsPath.empty()) {
     std::string error;

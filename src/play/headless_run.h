@@ -20,6 +20,8 @@ struct RunRequest {
   bool autoplay = false;
   std::uint64_t seed = 1;
   std::string resultsPath;  // empty: no file
+  // Abilities switched on for this run only, by catalogue key.
+  std::vector<std::string> abilities;
   bool fromStartScreen = false;  // the menu key goes back to it
   double frameSeconds = 1.0 / 60.0;
 };
@@ -30,6 +32,7 @@ struct RunReport {
   std::int64_t frames = 0;
   double frameMicrosMedian = 0;
   double frameMicrosP99 = 0;
+  std::string abilitiesJson;  // the run's abilities and what they did; empty: none
 
   std::string ToJson() const;
 };

@@ -58,6 +58,9 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       long long n = 0;
       if (!value(v) || !ParseInt(v, n) || n < 1) return fail("--restart-at needs a whole number of seconds");
       c.restartAt = static_cast<double>(n);
+    } else if (a == "--ability") {
+      if (!value(v) || v.empty()) return fail("--ability needs an ability's key (see --list-abilities)");
+      c.abilities.push_back(v);
     } else if (a == "--write-samples") {
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
@@ -88,6 +91,9 @@ std::string CommandLine::Usage() {
          "                            the run earns (else they stay out of your profile)\n"
          "  --restart-at S            in a window: pause S seconds into the song, restart, quit 3 s later\n"
          "  --seed N                  repeat a run exactly\n"
+         "  --ability KEY             switch an ability on for this run (repeatable; keys: --list-abilities)\n"
+         "  --list-abilities          print the ability catalogue's keys, one a line\n"
+         "  --shop                    open the ability shop\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"

@@ -1,0 +1,96 @@
+// The ability shop drawn by the real renderer and worked with the keys: an
+// ability bought with the starting experience and switched on, each look saved
+// as a picture (BB_SCREENS_DIR, else the test's temporary folder), then level 1
+// played by the built-in player with the ability's effect on the fight's HUD.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "combat/ability_manager.h"
+#include "combat/ability_shop.h"
+#include "combat/player_character.h"
+#include "platform/prefs.h"
+#include "platform/sdl/sdl_window_test.h"
+#include "platform/ui/ui_input.h"
+#include "play/game_controller.h"
+#include "play/headless_run.h"
+#include "play/main_action_scene.h"
+#include "support/temp_folder.h"
+
+namespace bb {
+namespace {
+
+class ShopScreens : public platform::sdl::SdlWindowTest<1920, 1080> {
+ protected:
+  void SetUp() override {
+    platform::sdl::SdlWindowTest<1920, 1080>::SetUp();
+    platform::Prefs::Open(folder / "prefs.db");
+  }
+  void TearDown() override {
+    platform::sdl::SdlWindowTest<1920, 1080>::TearDown();
+    platform::Prefs::Close();
+  }
+
+  std::filesystem::path Shot(const std::string& name) {
+    const char* dir = std::getenv("BB_SCREENS_DIR");
+    const std::filesystem::path path = (dir ? std::filesystem::path(dir) : folder.path()) / (name + ".png");
+    backend->RequestScreenshot(path);
+    engine->StepFrames(2);
+    return path;
+  }
+  void Tap(const char* key) {
+    engine->input().Tap(key);
+    engine->StepFrames(2);
+  }
+  bool Drawn(const std::string& part) const {
+    for (const auto& item : presentation->drawList().items) {
+      if (item.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  test::TempFolder folder{"shop_screens"};
+};
+
+TEST_F(ShopScreens, BuySwitchOnAndPlayWithTheAbility) {
+  bool left = false;
+  AbilityShop::Open(*engine, [&] { left = true; });
+  engine->StepFrames(3);
+  EXPECT_TRUE(Drawn("Exp: 9500"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("shop_locked")));
+
+  // The first item (Vigour) has the focus after the first arrow key.
+  Tap("RightArrow");
+  Tap("LeftArrow");
+  Tap("Return");
+  EXPECT_TRUE(Drawn("Buy"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("shop_buy_dialog")));
+  Tap("Return");
+  EXPECT_TRUE(Drawn("Exp: 8300"));
+  EXPECT_EQ(AbilityManager::Instance->StateOf("vigour"), AbilityState::Unlocked);
+  EXPECT_TRUE(std::filesystem::exists(Shot("shop_unlocked")));
+  Tap("Return");
+  EXPECT_EQ(AbilityManager::Instance->StateOf("vigour"), AbilityState::Active);
+  EXPECT_TRUE(Drawn("Active"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("shop_active")));
+  Tap("Escape");
+  EXPECT_TRUE(left);
+
+  RunRequest request;
+  request.autoplay = true;
+  ASSERT_GT(HeadlessRun::SetUp(*engine, request, true), 0);
+  GameController& g = *MainActionScene::Parts().controller;
+  for (int i = 0; i < 6000 && !g.timerRunning; ++i) engine->Step();
+  engine->StepFrames(30);
+  PlayerCharacter& fighter = *MainActionScene::Parts().fighter;
+  EXPECT_EQ(fighter.health, fighter.maxHealth + 3) << "Vigour heals 3 above the limit";
+  ASSERT_TRUE(fighter.healthLabel);
+  EXPECT_EQ(fighter.healthLabel->text, std::to_string(fighter.maxHealth + 3));
+  EXPECT_TRUE(std::filesystem::exists(Shot("fight_with_vigour")));
+}
+
+}  // namespace
+}  // namespace bb
