@@ -138,6 +138,13 @@ GameObject* Engine::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (o && !o->pendingDestroy_ && !o->parent_) roots.push_back(o.get());
+  return roots;
+}
+
 size_t Engine::ObjectCount() const {
   return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
 }

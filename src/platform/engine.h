@@ -84,6 +84,8 @@ class Engine {
   // Root objects only: kept when another scene is loaded.
   void DontDestroyOnLoad(GameObject* object);
   GameObject* Find(std::string_view name) const;
+  // Objects without a parent (not yet destroyed), in creation order.
+  std::vector<GameObject*> RootObjects() const;
   size_t ObjectCount() const;
 
   // Named object templates: a function that builds a fresh copy.

@@ -52,6 +52,18 @@ void ReportGraphics(const std::string& rendererName) {
   SystemInfo::ReportGraphics(chip, instancing);
 }
 
+// The desktop's first preferred locale as "language_REGION".
+void ReportPreferredLocale() {
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return;
+  if (locales[0].language) {
+    std::string locale = locales[0].language;
+    if (locales[0].country) locale += std::string("_") + locales[0].country;
+    SystemInfo::ReportPreferredLocale(locale);
+  }
+  SDL_free(locales);
+}
+
 std::filesystem::path NewScreenshotPath() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -117,6 +129,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "";
   ReportGraphics(rendererName_);
+  ReportPreferredLocale();
   SDL_RenderSetLogicalSize(renderer_, Screen::designWidth, Screen::designHeight);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // Plain colours are drawn with a 1 x 1 white picture, so they rotate like pictures.

@@ -1,0 +1,44 @@
+#include "shell/init.h"
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "play/scene_names.h"
+#include "shell/localization.h"
+
+namespace bb {
+
+using platform::SystemLanguage;
+
+std::string Init::LanguageCode(SystemLanguage language) {
+  switch (language) {
+    case SystemLanguage::Chinese:
+    case SystemLanguage::ChineseSimplified:
+    case SystemLanguage::ChineseTraditional: return "ZH";
+    case SystemLanguage::French: return "FR";
+    case SystemLanguage::German: return "DE";
+    case SystemLanguage::Italian: return "IT";
+    case SystemLanguage::Russian: return "RU";
+    case SystemLanguage::Spanish: return "ES";
+    default: return "EN";
+  }
+}
+
+void Init::SetLanguage() {
+  const std::string chosen = platform::Prefs::GetString(kChosenLanguageKey);
+  const std::string code = chosen.empty() ? LanguageCode(platform::SystemInfo::systemLanguage()) : chosen;
+  Localization::SwitchLanguage(code);
+}
+
+void Init::Start() {
+  platform::Time::SetTargetFrameRate(30);
+  SetLanguage();
+  gameObject().engine().LoadScene(nextScene.empty() ? scenes::kLevelSelection : nextScene);
+}
+
+void Init::Register(platform::Engine& engine, std::string next) {
+  engine.RegisterScene(kSceneName, [next](platform::Engine& e) {
+    e.CreateObject("Init")->AddComponent<Init>()->nextScene = next;
+  });
+}
+
+}  // namespace bb

@@ -1,0 +1,34 @@
+#pragma once
+// The start scene's script: fixes the frame rate, picks the interface
+// language and moves on to the main menu.
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/system_info.h"
+
+namespace bb {
+
+class Init : public platform::Behaviour {
+ public:
+  static constexpr const char* kSceneName = "BeginScene";
+  // Stored-settings key of a language the player picked in the settings; while
+  // it is stored it wins over the system language.
+  static constexpr const char* kChosenLanguageKey = "Language";
+
+  std::string nextScene;  // the main menu unless set
+
+  // Chinese of any script -> "ZH", French "FR", German "DE", Italian "IT",
+  // Russian "RU", Spanish "ES", anything else "EN".
+  static std::string LanguageCode(platform::SystemLanguage language);
+  // Switches the localization to the player's pick, else the system language.
+  static void SetLanguage();
+  // The start scene, holding one Init that opens `nextScene`.
+  static void Register(platform::Engine& engine, std::string nextScene);
+
+ protected:
+  void Start() override;
+};
+
+}  // namespace bb
