@@ -21,8 +21,10 @@
 #include "play/headless_run.h"
 #include "play/level_tools.h"
 #include "play/play_hud.h"
-#include "play/start_screen.h"
+#include "play/scene_names.h"
 #include "shell/command_line.h"
+#include "shell/front_end.h"
+#include "shell/init.h"
 
 namespace {
 
@@ -125,13 +127,15 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string
   return status;
 }
 
-// The start screen; the level or song picked there is then played in a window,
-// and M after the run (or while paused) comes back to it. With --screenshot it
-// saves one picture of the screen after a second and quits.
-int RunStartScreen(bool screenshot) {
+// The menus; the level or song picked there is then played in a window, and M
+// after the run (or while paused) comes back to the level list with that level
+// chosen. With --screenshot it saves one picture of the main menu after a
+// second and quits.
+int RunFrontEnd(bool screenshot, const std::string& openAt) {
   int status = 0;
+  std::string firstScene = bb::Init::kSceneName;
   for (;;) {
-    std::optional<bb::StartChoice> choice;
+    bb::FrontEnd::ForgetPick();
     {
       auto backend = OpenWindow();
       if (!backend) return 1;
@@ -139,34 +143,38 @@ int RunStartScreen(bool screenshot) {
       SdlAudioDevice audio;
       if (!audio.Open()) Log::Warning("No sound device; the menu is silent");
       Engine engine(std::move(backend));
-      engine.targetFrameRate = 60;
       Presentation presentation(engine);
       if (screenshot) {
         ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
                            Paths::DataFolder() / "start_screen.png", nullptr);
       }
-      bb::StartScreen::Register(engine);
-      engine.LoadScene(bb::StartScreen::kName);
+      Prefs::Open(Paths::DataFolder() / "prefs.db");
+      bb::FrontEnd::Register(engine, openAt);
+      engine.LoadScene(firstScene);
       engine.Run();
-      choice = bb::StartScreen::Choice();
+      Prefs::Close();
     }
-    if (!choice) return status;
+    const auto pick = bb::FrontEnd::Pick();
+    if (!pick) return status;
     bb::RunRequest request;
-    request.level = choice->level > 0 ? choice->level : 1;
-    request.songPath = choice->songPath;
-    request.difficulty = choice->difficulty;
+    request.level = pick->level > 0 ? pick->level : 1;
+    request.songPath = pick->songPath;
+    request.difficulty = pick->difficulty;
+    request.arenaName = pick->arenaName;
     Prefs::Open(Paths::DataFolder() / "prefs.db");
     std::string why;
     status = RunLevelWindowed(request, false, &why);
     Prefs::Close();
     // A song that cannot be played sends the player back to pick another, with the reason.
     if (status != 0 && !request.songPath.empty()) {
-      bb::StartScreen::SetProblem(
+      bb::FrontEnd::SetProblem(
           why.empty() ? "Cannot play " + std::filesystem::path(request.songPath).filename().string() : why,
           request.songPath);
+      firstScene = bb::scenes::kLevelSelection;
       continue;
     }
     if (!bb::PlayKeys::TakeBackToMenu()) return status;
+    firstScene = request.songPath.empty() ? bb::scenes::kMetaGame : bb::scenes::kLevelSelection;
   }
 }
 
@@ -224,10 +232,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options->level || !options->song.empty()) {
     status = RunLevel(*options);
-  } else if (options->flags.empty() || (options->flags.size() == 1 && options->Has("--screenshot"))) {
-    status = RunStartScreen(options->Has("--screenshot"));
   } else {
-    std::fputs(bb::CommandLine::Usage().c_str(), stdout);
+    status = RunFrontEnd(options->Has("--screenshot"), options->scene);
   }
   bb::platform::sdl::ShutDownSdl();
   return status;

@@ -20,6 +20,7 @@ struct RunRequest {
   bool autoplay = false;
   std::uint64_t seed = 1;
   std::string resultsPath;  // empty: no file
+  std::string arenaName;    // empty: the level's own
   double frameSeconds = 1.0 / 60.0;
 };
 

@@ -16,8 +16,9 @@ struct CommandLine {
   std::string results;               // --results FILE.json
   std::string data;                  // --data DIR
   std::optional<unsigned long long> seed;  // --seed N
+  std::string scene;                 // --scene NAME: the menus open there
   bool help = false;                 // --help, -h
-  // Tools and demos that later parts of the game add, as given (e.g. "--demo-ui").
+  // Tools and switches without a value, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;
   std::vector<std::string> flagValues;  // values of flags that take one, in order
 
