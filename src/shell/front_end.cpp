@@ -7,7 +7,9 @@
 
 #include "audio/builtin_audio.h"
 #include "meta/experience_store.h"
+#include "meta/calibration.h"
 #include "meta/level_list_screen.h"
+#include "meta/settings_screen.h"
 #include "platform/audio_source.h"
 #include "platform/routine.h"
 #include "play/level_manager.h"
@@ -50,6 +52,9 @@ void AddMenuAudio(Engine& engine) {
   audio->music->SetVolume(0.6f);
   audio->click = engine.CreateObject("MenuClick", object)->AddComponent<platform::AudioSource>();
   audio->click->SetClip(BuiltinAudio::LoadSoundClip("menu_click"));
+  audio->music->outputAudioMixerGroup = SettingsScreen::Mixer().FindGroup("Music");
+  audio->click->outputAudioMixerGroup = SettingsScreen::Mixer().FindGroup("Effects");
+  SettingsScreen::ApplyStoredVolumes();
   auto* loader = object->AddComponent<MenuMusicLoader>();
   loader->music = audio->music;
   loader->clip = std::async(std::launch::async, [] { return BuiltinAudio::LoadSongClip("menu_theme"); });
@@ -82,9 +87,11 @@ void FrontEnd::EnsurePersistent(Engine& engine) {
 }
 
 void FrontEnd::Register(Engine& engine, const std::string& openAt) {
-  Init::Register(engine, openAt.empty() ? scenes::kLevelSelection : openAt);
+  Init::Register(engine, openAt);
   MainMenu::Register(engine);
   LevelListScreen::Register(engine);
+  SettingsScreen::Register(engine);
+  CalibrationController::Register(engine);
 }
 
 const std::optional<FrontEndPick>& FrontEnd::Pick() { return pick; }

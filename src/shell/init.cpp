@@ -1,8 +1,8 @@
 #include "shell/init.h"
 
+#include "meta/calibration.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "play/scene_names.h"
 #include "shell/localization.h"
 
 namespace bb {
@@ -32,7 +32,11 @@ void Init::SetLanguage() {
 void Init::Start() {
   platform::Time::SetTargetFrameRate(30);
   SetLanguage();
-  gameObject().engine().LoadScene(nextScene.empty() ? scenes::kLevelSelection : nextScene);
+  if (nextScene.empty()) {
+    CalibrationController::StartCalibrationOrMenu(gameObject().engine());
+  } else {
+    gameObject().engine().LoadScene(nextScene);
+  }
 }
 
 void Init::Register(platform::Engine& engine, std::string next) {

@@ -1,6 +1,6 @@
 #pragma once
 // The start scene's script: fixes the frame rate, picks the interface
-// language and moves on to the main menu.
+// language and moves on to the main menu (the timing check on a first start).
 
 #include <string>
 
@@ -17,7 +17,7 @@ class Init : public platform::Behaviour {
   // it is stored it wins over the system language.
   static constexpr const char* kChosenLanguageKey = "Language";
 
-  std::string nextScene;  // the main menu unless set
+  std::string nextScene;  // empty: the timing check on a first start, else the main menu
 
   // Chinese of any script -> "ZH", French "FR", German "DE", Italian "IT",
   // Russian "RU", Spanish "ES", anything else "EN".

@@ -6,6 +6,7 @@
 #include "meta/menu_widgets.h"
 #include "platform/camera.h"
 #include "platform/label.h"
+#include "platform/prefs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_input.h"
@@ -70,7 +71,6 @@ void Build(Engine& engine) {
   SceneEntry(engine, "tournaments", y += kRowStep, "menu_tournaments", scenes::kTournamentScene);
   SceneEntry(engine, "tutorial", y += kRowStep, "menu_tutorial", scenes::kTutorialSceneNew);
   Button* settings = SceneEntry(engine, "settings", y += kRowStep, "menu_settings", kSettingsScene);
-  (void)settings;
   Button* quit = MenuButton(engine, "quit", y += kRowStep, "menu_quit");
   quit->onClick.Add([&engine] {
     MenuAudio::Click();
@@ -114,9 +114,21 @@ void Build(Engine& engine) {
     path->BeginEdit();
   });
 
+  // Playing waits for the timing check; the settings lead there.
+  Button* first = play;
+  if (!platform::Prefs::HasKey("InputDelay")) {
+    play->usable = false;
+    own->usable = false;
+    auto* hint = Put<Label>(engine, "needs_calibration", nullptr, {kColumnX + kColumnW + 24, 250, 560, kRowH}, "", 28);
+    hint->style.vAlign = platform::VAlign::Middle;
+    hint->style.wrap = true;
+    hint->color = {1, 0.75f, 0.4f, 1};
+    LocalizedText::Bind(hint->gameObject(), "menu_needs_calibration");
+    first = settings;
+  }
   if (auto* ui = platform::UiInput::Current()) {
-    ui->firstSelected = play;
-    ui->SetSelected(play);
+    ui->firstSelected = first;
+    ui->SetSelected(first);
   }
 }
 

@@ -176,7 +176,27 @@ TEST_F(MenusTest, ComingBackFromARunReselectsThePlayedLevel) {
   EXPECT_TRUE(list.difficultySelector->toggles[2]->isOn());
 }
 
+TEST_F(MenusTest, AFreshInstallGoesToTheTimingCheckAndTheMenuKeepsPlayLockedUntilThen) {
+  platform::LogCapture log;
+  engine_.LoadScene(Init::kSceneName);
+  engine_.StepFrames(2);
+  EXPECT_EQ(engine_.activeScene(), scenes::kCalibration);
+  EXPECT_TRUE(log.Contains("Firs calibration!"));
+  engine_.LoadScene(scenes::kLevelSelection);
+  engine_.StepFrames(1);
+  EXPECT_FALSE(engine_.Find("play")->GetComponent<platform::Button>()->usable);
+  EXPECT_FALSE(engine_.Find("own_song")->GetComponent<platform::Button>()->usable);
+  EXPECT_TRUE(engine_.Find("settings")->GetComponent<platform::Button>()->usable);
+  platform::Prefs::SetFloat("InputDelay", 40);
+  engine_.LoadScene(Init::kSceneName);
+  engine_.StepFrames(2);
+  EXPECT_EQ(engine_.activeScene(), scenes::kLevelSelection);
+  EXPECT_TRUE(engine_.Find("play")->GetComponent<platform::Button>()->usable);
+  EXPECT_EQ(engine_.Find("needs_calibration"), nullptr);
+}
+
 TEST_F(MenusTest, TheMainMenuOpensTheListAndPlaysASongThatExistsOnReturn) {
+  platform::Prefs::SetFloat("InputDelay", 40);
   engine_.LoadScene(Init::kSceneName);
   engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kLevelSelection);
