@@ -79,6 +79,11 @@ void CalibrationController::Update() {
   const LevelManager* keys = LevelManager::Instance;
   const std::string tapKeys[4] = {keys ? keys->upKey : "UpArrow", keys ? keys->downKey : "DownArrow",
                                   keys ? keys->leftKey : "LeftArrow", keys ? keys->rightKey : "RightArrow"};
+  // Return moves on once the taps have been counted (the Done button's click).
+  if (finished && (input.GetKeyDown("Return") || input.GetKeyDown("KeypadEnter") || input.GetGamepadButtonDown("Start"))) {
+    OnDone();
+    return;
+  }
   if (!adjustingPicture) {
     bool tapped = input.GetKeyDown("Space") || input.GetGamepadButtonDown("A");
     for (int i = 0; i < 4; ++i) {

@@ -16,6 +16,7 @@
 #include "play/menu_audio.h"
 #include "play/scene_button.h"
 #include "play/scene_names.h"
+#include "play/score_rules.h"
 #include "shell/front_end.h"
 #include "shell/localization.h"
 #include "shell/localized_text.h"
@@ -174,6 +175,7 @@ bool LevelListScreen::SelectLevel(const BuiltinLevel& level, const std::string& 
   ShowChosen();
   ShowBoard();
   for (LevelEntry* entry : entries) entry->Deselect();
+  platform::Log::Info("Level chosen: " + level.leaderboardName);
   return true;
 }
 
@@ -231,7 +233,15 @@ void LevelListScreen::RefreshPlayerLevel() {
         progress.next > 0 ? std::clamp(static_cast<float>(progress.current) / static_cast<float>(progress.next), 0.0f, 1.0f)
                           : 1.0f;
   }
-  for (LevelEntry* entry : entries) entry->Unlock(progress.level);
+  std::string open, locked;
+  for (LevelEntry* entry : entries) {
+    entry->Unlock(progress.level);
+    std::string& list = entry->locked() ? locked : open;
+    list += " " + entry->level.leaderboardName;
+    if (entry->locked()) list += " (level " + std::to_string(entry->level.requiredLevel) + ")";
+  }
+  platform::Log::Info("Level list at player level " + std::to_string(progress.level) + ": open" + open +
+                      "; locked" + (locked.empty() ? " none" : locked));
 }
 
 void LevelListScreen::OnPlayButton() {
@@ -258,6 +268,7 @@ void LevelListScreen::OnPlayButton() {
   memory.difficulty = difficulty;
   memory.leaderboardName = chosen.leaderboardName;
   memory.fromLevelList = true;
+  platform::Log::Info("Playing " + chosen.leaderboardName + " on " + DifficultyName(difficulty));
   FrontEnd::Choose(gameObject().engine(), FrontEndPick{chosenIndex + 1, {}, difficulty, arena});
 }
 

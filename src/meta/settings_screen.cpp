@@ -120,7 +120,13 @@ void SettingsScreen::Start() {
   }
   if (fullScreen) fullScreen->SetOnSilently(Prefs::GetString("fullscreen") == "true");
   FillResolutions(stored);
-  if (fullScreen) fullScreen->onValueChanged.Add([this](bool) { FillResolutions(resolution ? resolution->captionText() : ""); });
+  if (fullScreen) {
+    fullScreen->onValueChanged.Add([this](bool) {
+      FillResolutions(resolution ? resolution->captionText() : "");
+      displayChanged_ = true;
+    });
+  }
+  if (resolution) resolution->onValueChanged.Add([this](int) { displayChanged_ = true; });
   if (MenuAudio::Instance) MenuAudio::Instance->ResumeMusic();
   ApplyStoredVolumes();
   if (musicSlider && Prefs::HasKey("MusicVolume")) musicSlider->SetValue(Prefs::GetFloat("MusicVolume"));
@@ -141,7 +147,11 @@ void SettingsScreen::FillResolutions(const std::string& select) {
   const auto options = ResolutionOptions(fullScreen && fullScreen->isOn());
   resolution->ClearOptions();
   resolution->AddOptions(options);
-  const auto at = std::find(options.begin(), options.end(), select);
+  // Without a stored choice the window's own size is shown when it is one of the options.
+  const std::string shown = select.empty() || !ParseResolution(select)
+                                ? std::to_string(platform::Screen::width()) + " x " + std::to_string(platform::Screen::height())
+                                : select;
+  const auto at = std::find(options.begin(), options.end(), shown);
   resolution->SetValueSilently(at == options.end() ? 0 : static_cast<int>(at - options.begin()));
 }
 
@@ -156,14 +166,15 @@ void SettingsScreen::ApplySettings() {
     Prefs::SetFloat("MusicVolume", musicSlider->value());
     mixer.SetFloat("Music", GameController::MusicVolumeDb(musicSlider->value()));
   }
-  if (resolution && fullScreen) {
+  // The window changes only when the player changed the choice.
+  if (resolution && fullScreen && displayChanged_) {
     const std::string text = resolution->captionText();
     if (const auto size = ParseResolution(text)) {
       const bool full = fullScreen->isOn();
-      const bool changed = text != Prefs::GetString("resolution") || (Prefs::GetString("fullscreen") == "true") != full;
       Prefs::SetString("fullscreen", full ? "true" : "false");
       Prefs::SetString("resolution", text);
-      if (changed) platform::Screen::SetResolution(size->first, size->second, full);
+      platform::Screen::SetResolution(size->first, size->second, full);
+      displayChanged_ = false;
     }
   }
 }

@@ -66,6 +66,7 @@ class SettingsScreen : public platform::Behaviour, public LanguageListener {
   void ShowBinding(int action);
   void OnGamepadToggle(bool on);
   platform::Routine ClearWaiting();
+  bool displayChanged_ = false;  // the resolution or full screen was changed since the last Apply
 };
 
 }  // namespace bb

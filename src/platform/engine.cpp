@@ -138,6 +138,12 @@ GameObject* Engine::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::unique_ptr<Backend> Engine::ReleaseBackend() {
+  std::unique_ptr<Backend> released = std::move(backend_);
+  backend_ = std::make_unique<FixedBackend>();
+  return released;
+}
+
 std::vector<GameObject*> Engine::RootObjects() const {
   std::vector<GameObject*> roots;
   for (const auto& o : objects_)

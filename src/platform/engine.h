@@ -122,6 +122,8 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   Input& input() { return input_; }
   Backend* backend() const { return backend_.get(); }
+  // Hands the backend (the window) on to the next engine; this one keeps a plain fixed-time one.
+  std::unique_ptr<Backend> ReleaseBackend();
   WorkerPool& workers();
 
   // ---- time (see Time for the script-facing view)

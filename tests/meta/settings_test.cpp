@@ -62,6 +62,7 @@ TEST(VolumeMapping, EffectsAndMusicInDecibels) {
 
 TEST_F(SettingsTest, ApplyStoresTheVolumesAndSetsTheMenusMixer) {
   SettingsScreen& screen = Open();
+  platform::Screen::TakeRequest();
   screen.musicSlider->SetValue(0);
   screen.effectsSlider->SetValue(0.5f);
   screen.ApplySettings();
@@ -73,6 +74,8 @@ TEST_F(SettingsTest, ApplyStoresTheVolumesAndSetsTheMenusMixer) {
   EXPECT_FLOAT_EQ(SettingsScreen::Mixer().FindGroup("Music")->Gain(), 0);
   ASSERT_TRUE(SettingsScreen::Mixer().GetFloat("Hit1", db));
   EXPECT_FLOAT_EQ(db, -6);
+  EXPECT_FALSE(platform::Screen::TakeRequest().size) << "the window stays as it is unless its choice was changed";
+  EXPECT_FALSE(Prefs::HasKey("resolution"));
   // The menu music plays through the muted group.
   ASSERT_TRUE(MenuAudio::Instance);
   Open();
