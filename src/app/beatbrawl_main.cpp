@@ -25,6 +25,7 @@
 #include "shell/command_line.h"
 #include "shell/front_end.h"
 #include "shell/init.h"
+#include "shell/region_lookup.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
 // menu screen after a second and quits.
 int RunFrontEnd(const bb::CommandLine& options) {
   const bool screenshot = options.Has("--screenshot");
+  bb::ExampleVi::keepLog = options.Has("--log");
   int status = 0;
   std::string firstScene = bb::Init::kSceneName;
   Prefs::Open(Paths::DataFolder() / "prefs.db");

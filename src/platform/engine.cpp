@@ -270,6 +270,7 @@ void Engine::BuildScene(const std::string& name) {
   activeScene_ = name;
   auto it = scenes_.find(name);
   if (it != scenes_.end() && it->second.build) it->second.build(*this);
+  activeSceneChanged.Invoke(activeScene_);
 }
 
 void Engine::ProcessSceneLoad() {

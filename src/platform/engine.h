@@ -118,6 +118,7 @@ class Engine {
   // Engine-level systems (audio, presentation) hook into the frame here.
   Event<Engine&> afterInput;    // after input, before the physics steps
   Event<Engine&> beforeRender;  // after scripts, routines and scene changes
+  Event<const std::string&> activeSceneChanged;  // a scene was built, with its name
 
   RoutineScheduler& routines() { return routines_; }
   Input& input() { return input_; }

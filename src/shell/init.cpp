@@ -3,6 +3,9 @@
 #include "meta/calibration.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "shell/device_tiers.h"
+#include "shell/host_bridge.h"
+#include "shell/region_lookup.h"
 #include "shell/localization.h"
 
 namespace bb {
@@ -42,6 +45,12 @@ void Init::Start() {
 void Init::Register(platform::Engine& engine, std::string next) {
   engine.RegisterScene(kSceneName, [next](platform::Engine& e) {
     e.CreateObject("Init")->AddComponent<Init>()->nextScene = next;
+    if (!DeviceManager::Instance) e.CreateObject("DeviceManager")->AddComponent<DeviceManager>();
+    if (!AdManager::Instance) e.CreateObject("AdManager")->AddComponent<AdManager>();
+    if (!ExampleVi::Instance) e.CreateObject("ExampleVi")->AddComponent<ExampleVi>();
+    if (!AutoQualitySettingsManager::Instance) {
+      e.CreateObject("AutoQualitySettingsManager")->AddComponent<AutoQualitySettingsManager>();
+    }
   });
 }
 

@@ -43,7 +43,7 @@ PY
 }
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/first.raw" LANG=en_US.UTF-8 \
-  "$bin/beatbrawl" --data "$work" --autoplay >"$work/run.txt" 2>&1 &
+  "$bin/beatbrawl" --data "$work" --autoplay --log >"$work/run.txt" 2>&1 &
 game=$!
 trap 'kill $game 2>/dev/null || true' EXIT
 wid=$(xdotool search --sync --name Beatbrawl | head -n 1)

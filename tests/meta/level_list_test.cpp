@@ -23,6 +23,7 @@
 #include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/localization.h"
+#include "shell/region_lookup.h"
 #include "support/temp_folder.h"
 
 namespace bb {
@@ -38,6 +39,7 @@ class MenusTest : public testing::Test {
     platform::Log::SetStderr(false);
     Localization::Configure();
     Localization::SwitchLanguage("EN");
+    ExampleVi::keepLog = true;  // the start scene would switch the log off in a release build
     FrontEnd::memory() = {};
     FrontEnd::ForgetPick();
     // A silent menu audio, so the scenes do not render the menu theme.

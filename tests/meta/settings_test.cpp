@@ -18,6 +18,7 @@
 #include "play/scene_names.h"
 #include "shell/front_end.h"
 #include "shell/localization.h"
+#include "shell/region_lookup.h"
 
 namespace bb {
 namespace {
@@ -30,6 +31,7 @@ class SettingsTest : public testing::Test {
   void SetUp() override {
     saved_ = platform::Paths::ResourcesFolder();
     platform::Paths::SetResourcesFolder(std::filesystem::path(BB_SOURCE_DIR) / "data");
+    ExampleVi::keepLog = true;  // the start scene would switch the log off in a release build
     platform::Log::SetStderr(false);
     Localization::Configure();
     Localization::SwitchLanguage("EN");

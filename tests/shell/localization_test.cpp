@@ -15,6 +15,7 @@
 #include "platform/system_info.h"
 #include "shell/init.h"
 #include "shell/localization.h"
+#include "shell/region_lookup.h"
 #include "shell/localized_text.h"
 #include "support/temp_folder.h"
 
@@ -29,6 +30,7 @@ class LocalizationTest : public testing::Test {
   void SetUp() override {
     saved_ = platform::Paths::ResourcesFolder();
     platform::Paths::SetResourcesFolder(std::filesystem::path(BB_SOURCE_DIR) / "data");
+    ExampleVi::keepLog = true;  // the start scene would switch the log off in a release build
     platform::Log::SetStderr(false);
     Localization::Configure();
   }
