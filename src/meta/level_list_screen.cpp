@@ -82,8 +82,6 @@ void DifficultySelector::Start() {
   Attach();
 }
 
-void DifficultySelector::OnDestroy() { Detach(); }
-
 void DifficultySelector::Attach() {
   if (attached_) return;
   for (int i = 0; i < 4; ++i) {

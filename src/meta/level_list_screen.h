@@ -67,9 +67,9 @@ class DifficultySelector : public platform::Behaviour, public LanguageListener {
 
  protected:
   void Start() override;
-  void OnDestroy() override;
 
  private:
+  // The toggles are children of the selector's object and go with it, handlers included.
   void Attach();
   void Detach();
   platform::ListenerId handlers_[4] = {};

@@ -17,6 +17,7 @@
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/ui_input.h"
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
@@ -221,11 +222,13 @@ TEST_F(MenusTest, TheMainMenuOpensTheListAndPlaysASongThatExistsOnReturn) {
   engine_.StepFrames(1);
   ASSERT_TRUE(FrontEnd::Pick());
   EXPECT_EQ(FrontEnd::Pick()->songPath, (folder / "song.mp3").string());
-  // The scene buttons: Play opens the level list.
+  // The scene buttons: Return on Play (it has the focus) opens the level list.
+  engine_.input().QueueKeyUp("Return");
   engine_.LoadScene(scenes::kLevelSelection);
-  engine_.StepFrames(1);
-  engine_.Find("play")->GetComponent<platform::Button>()->onClick.Invoke();
-  engine_.StepFrames(1);
+  engine_.StepFrames(2);
+  EXPECT_EQ(platform::UiInput::Current()->selected(), engine_.Find("play")->GetComponent<platform::Button>());
+  engine_.input().QueueKeyDown("Return");
+  engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kMetaGame);
 }
 
