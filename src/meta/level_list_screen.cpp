@@ -6,7 +6,9 @@
 #include "meta/experience_levels.h"
 #include "meta/menu_widgets.h"
 #include "platform/camera.h"
+#include "meta/experience_store.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/routine.h"
 #include "platform/ui/ui_input.h"
@@ -274,6 +276,40 @@ void LevelListScreen::ChangedLanguage(const std::string&) {
   ShowChosen();
   ShowBoard();
   RefreshPlayerLevel();
+  ShowProfile();
+}
+
+void LevelListScreen::OnTabletButton() {
+  MenuAudio::Click();
+  if (!tablet) return;
+  tablet->SetActive(true);
+  ShowTabletPage(1);
+  if (auto* ui = platform::UiInput::Current()) ui->SetSelected(tabs[1]);
+}
+
+void LevelListScreen::OnTabletBackButton() {
+  MenuAudio::Click();
+  if (tablet) tablet->SetActive(false);
+  if (auto* ui = platform::UiInput::Current()) ui->SetSelected(playButton);
+}
+
+void LevelListScreen::ShowTabletPage(int page) {
+  for (int i = 0; i < 3; ++i) {
+    if (pages[i]) pages[i]->SetActive(i == page);
+    // The active tab in the menus' gold, the others plain white.
+    if (tabs[i]) tabs[i]->color = i == page ? platform::Color{0.95f, 0.75f, 0.25f, 1} : platform::Color{1, 1, 1, 1};
+  }
+  if (page == 1) ShowProfile();
+}
+
+void LevelListScreen::ShowProfile() {
+  if (!profileLabel) return;
+  const int exp = platform::Prefs::GetInt(ExperienceStore::kKey, 0);
+  const LevelProgress progress = ExperienceLevels::CalcLevel(exp);
+  profileLabel->text = Localization::Get("profile_player_level") + ": " + std::to_string(progress.level) + "\n" +
+                       Localization::Get("profile_experience") + ": " + std::to_string(exp) + "\n" +
+                       Localization::Get("profile_next_level") + ": " +
+                       std::to_string(exp - progress.current + progress.next);
 }
 
 // ---- the scene
@@ -382,6 +418,39 @@ void Build(Engine& engine) {
   LocalizedText::Bind(play->gameObject(), "list_play");
   play->onClick.Add([screen] { screen->OnPlayButton(); });
   screen->playButton = play;
+
+  // The tablet: a button under the experience bar opens it over the list.
+  auto* tabletButton = Put<Button>(engine, "tablet_button", root, {1500, 196, 300, 64});
+  menu::MenuColors(*tabletButton);
+  LocalizedText::Bind(tabletButton->gameObject(), "tablet_profile");
+  tabletButton->onClick.Add([screen] { screen->OnTabletButton(); });
+  auto* tablet = Put<Image>(engine, "tablet", root, {360, 160, 1200, 760});
+  tablet->color = {0.07f, 0.06f, 0.13f, 0.97f};
+  tablet->catchesPointer = true;  // the list below takes no clicks while it is up
+  screen->tablet = &tablet->gameObject();
+  static constexpr const char* kTabKeys[3] = {"tablet_messages", "tablet_profile", "tablet_gallery"};
+  static constexpr const char* kPageKeys[3] = {"tablet_no_messages", "", "tablet_gallery_empty"};
+  for (int i = 0; i < 3; ++i) {
+    auto* tab = Put<Button>(engine, kTabKeys[i], &tablet->gameObject(), {40.0f + i * 290.0f, 40, 270, 72});
+    menu::MenuColors(*tab);
+    LocalizedText::Bind(tab->gameObject(), kTabKeys[i]);
+    tab->onClick.Add([screen, i] {
+      MenuAudio::Click();
+      if (i == 0) screen->OnTabletMessages();
+      if (i == 1) screen->OnTabletProfile();
+      if (i == 2) screen->OnTabletGallery();
+    });
+    screen->tabs[i] = tab;
+    auto* page = Text(engine, std::string("page_") + kTabKeys[i], &tablet->gameObject(), {60, 160, 1080, 420}, 38);
+    if (*kPageKeys[i]) LocalizedText::Bind(page->gameObject(), kPageKeys[i]);
+    if (i == 1) screen->profileLabel = page;
+    screen->pages[i] = &page->gameObject();
+  }
+  auto* close = Put<Button>(engine, "tablet_back", &tablet->gameObject(), {860, 640, 300, 80});
+  menu::MenuColors(*close);
+  LocalizedText::Bind(close->gameObject(), "tablet_back");
+  close->onClick.Add([screen] { screen->OnTabletBackButton(); });
+  tablet->gameObject().SetActive(false);
 
   if (auto* ui = platform::UiInput::Current()) {
     ui->firstSelected = play;

@@ -92,6 +92,11 @@ class LevelListScreen : public platform::Behaviour, public LanguageListener {
   platform::Label* boardLabel = nullptr;
   platform::Label* arenaLabel = nullptr;
   platform::Button* playButton = nullptr;
+  // The tablet: three pages (messages, profile, gallery) with their tabs.
+  platform::GameObject* tablet = nullptr;
+  platform::GameObject* pages[3] = {};
+  platform::Button* tabs[3] = {};
+  platform::Label* profileLabel = nullptr;
 
   bool selectionLocked = false;
   // The chosen level.
@@ -107,6 +112,11 @@ class LevelListScreen : public platform::Behaviour, public LanguageListener {
   void RefreshPlayerLevel();
   // The next arena in the list (after the level's own, then "random").
   void OnArenaButton();
+  void OnTabletButton();
+  void OnTabletBackButton();
+  void OnTabletMessages() { ShowTabletPage(0); }
+  void OnTabletProfile() { ShowTabletPage(1); }
+  void OnTabletGallery() { ShowTabletPage(2); }
   void ChangedLanguage(const std::string& language) override;
 
  protected:
@@ -118,6 +128,8 @@ class LevelListScreen : public platform::Behaviour, public LanguageListener {
   void ShowChosen();
   void ShowBoard();
   void ShowArena();
+  void ShowTabletPage(int page);
+  void ShowProfile();
 };
 
 }  // namespace bb

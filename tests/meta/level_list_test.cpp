@@ -87,6 +87,22 @@ TEST_F(MenusTest, APlayerOfLevelThreeSeesTheFirstTwoLevelsOpenAndTheRestLocked) 
   EXPECT_EQ(list.tempoLabel->text, "Tempo: 92 BPM");
 }
 
+TEST_F(MenusTest, TheTabletShowsThePlayersLevelAndExperience) {
+  platform::Prefs::SetInt(ExperienceStore::kKey, 120);  // level 3, 10 into it, the next at 170
+  LevelListScreen& list = OpenList();
+  EXPECT_FALSE(list.tablet->activeSelf());
+  list.OnTabletButton();
+  EXPECT_TRUE(list.tablet->activeSelf());
+  EXPECT_TRUE(list.pages[1]->activeSelf());
+  EXPECT_EQ(list.profileLabel->text, "Player level: 3\nExperience: 120\nNext level at: 170");
+  list.OnTabletGallery();
+  EXPECT_TRUE(list.pages[2]->activeSelf());
+  EXPECT_FALSE(list.pages[1]->activeSelf());
+  EXPECT_FALSE(list.pages[0]->activeSelf());
+  list.OnTabletBackButton();
+  EXPECT_FALSE(list.tablet->activeSelf());
+}
+
 TEST_F(MenusTest, ASecondClickWithinASecondChangesNothing) {
   platform::Prefs::SetInt(ExperienceStore::kKey, 110);
   LevelListScreen& list = OpenList();
