@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -23,8 +24,10 @@
 #include "play/play_hud.h"
 #include "play/scene_names.h"
 #include "shell/command_line.h"
-#include "shell/front_end.h"
+#include "meta/front_end.h"
 #include "shell/init.h"
+#include "shell/menus.h"
+#include "meta/run_title.h"
 #include "shell/region_lookup.h"
 
 namespace {
@@ -142,6 +145,9 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
     if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) {
       status = 1;
     } else {
+      // A run started from the command line has not been through the start scene's language choice.
+      if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
+      bb::RunTitle::Add(engine, request.songPath.empty() ? request.level : 0, request.songPath, request.difficulty);
       if (screenshot) {
         ScreenshotThenQuit(
             engine, shown,
@@ -186,7 +192,7 @@ int RunFrontEnd(const bb::CommandLine& options) {
           ScreenshotThenQuit(engine, shown, [](const Engine& e) { return e.unscaledTime >= 1.0; },
                              Paths::DataFolder() / "start_screen.png", nullptr);
         }
-        bb::FrontEnd::Register(engine, options.scene);
+        bb::Menus::Register(engine, options.scene);
         engine.LoadScene(firstScene);
         engine.Run();
       }

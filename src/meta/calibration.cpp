@@ -14,9 +14,9 @@
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
-#include "shell/front_end.h"
-#include "shell/localization.h"
-#include "shell/localized_text.h"
+#include "meta/front_end.h"
+#include "platform/localization.h"
+#include "platform/localized_text.h"
 
 namespace bb {
 namespace {
@@ -100,7 +100,7 @@ void CalibrationController::Update() {
       Prefs::SetFloat("InputDelay", static_cast<float>(inputDelay));
       if (resultLabel) {
         resultLabel->gameObject().SetActive(true);
-        resultLabel->text = Localization::Get("calib_result") + ": " + Ms(inputDelay) + " " + Localization::Get("calib_ms");
+        resultLabel->text = platform::Localization::Get("calib_result") + ": " + Ms(inputDelay) + " " + platform::Localization::Get("calib_ms");
       }
       if (doneButton && !doneButton->activeSelf()) doneButton->SetActive(true);
     }
@@ -112,8 +112,8 @@ void CalibrationController::Update() {
   const double sinceBeat = std::fmod(elapsed * 1000.0 - visualOffsetMs + 100.0 * periodMs, static_cast<double>(periodMs));
   if (flash) flash->color.a = sinceBeat < kFlashMs ? 1.0f : 0.15f;
   if (pictureLabel) {
-    pictureLabel->text = Localization::Get("calib_visual_result") + ": " + std::to_string(visualOffsetMs) + " " +
-                         Localization::Get("calib_ms");
+    pictureLabel->text = platform::Localization::Get("calib_visual_result") + ": " + std::to_string(visualOffsetMs) + " " +
+                         platform::Localization::Get("calib_ms");
   }
 }
 
@@ -141,7 +141,7 @@ void CalibrationController::OnSkip() {
 }
 
 void CalibrationController::ShowTexts() {
-  if (hint) hint->text = Localization::Get(adjustingPicture ? "calib_visual_hint" : "calib_hint");
+  if (hint) hint->text = platform::Localization::Get(adjustingPicture ? "calib_visual_hint" : "calib_hint");
   if (pictureLabel) pictureLabel->gameObject().SetActive(adjustingPicture);
 }
 
@@ -173,7 +173,7 @@ void Build(Engine& engine) {
 
   auto* title = Put<Label>(engine, "title", root, {0, 60, 1920, 100}, "", 72);
   title->style.hAlign = platform::HAlign::Center;
-  LocalizedText::Bind(title->gameObject(), "calib_title");
+  platform::LocalizedText::Bind(title->gameObject(), "calib_title");
   controller->hint = Put<Label>(engine, "hint", root, {360, 180, 1200, 120}, "", 36);
   controller->hint->style.hAlign = platform::HAlign::Center;
   controller->hint->style.wrap = true;
@@ -208,13 +208,13 @@ void Build(Engine& engine) {
 
   auto* done = Put<platform::Button>(engine, "done", root, {1000, 960, 320, 84});
   menu::MenuColors(*done);
-  LocalizedText::Bind(done->gameObject(), "calib_done");
+  platform::LocalizedText::Bind(done->gameObject(), "calib_done");
   done->onClick.Add([controller] { controller->OnDone(); });
   done->gameObject().SetActive(false);
   controller->doneButton = &done->gameObject();
   auto* skip = Put<platform::Button>(engine, "skip", root, {600, 960, 320, 84});
   menu::MenuColors(*skip);
-  LocalizedText::Bind(skip->gameObject(), "calib_skip");
+  platform::LocalizedText::Bind(skip->gameObject(), "calib_skip");
   skip->onClick.Add([controller] { controller->OnSkip(); });
   // No widget has the focus while tapping: Space and the strike keys are taps, not clicks.
   if (auto* ui = platform::UiInput::Current()) ui->SetSelected(nullptr);

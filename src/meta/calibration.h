@@ -13,11 +13,11 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/single_instance.h"
-#include "shell/language_listener.h"
+#include "platform/language_listener.h"
 
 namespace bb {
 
-class CalibrationController : public platform::SingleInstance<CalibrationController>, public LanguageListener {
+class CalibrationController : public platform::SingleInstance<CalibrationController>, public platform::LanguageListener {
  public:
   static constexpr const char* kSceneName = "Calib_125";
   static constexpr const char* kSong = "calib_125";

@@ -19,9 +19,9 @@
 #include "play/scene_button.h"
 #include "play/scene_names.h"
 #include "play/score_rules.h"
-#include "shell/front_end.h"
-#include "shell/localization.h"
-#include "shell/localized_text.h"
+#include "meta/front_end.h"
+#include "platform/localization.h"
+#include "platform/localized_text.h"
 
 namespace bb {
 namespace {
@@ -47,19 +47,19 @@ std::string FormatTempo(float bpm) {
 
 void LevelEntry::Start() {
   click_.Bind(gameObject(), [this] { OnClick(); });
-  ChangedLanguage(Localization::CurrentLanguage());
+  ChangedLanguage(platform::Localization::CurrentLanguage());
 }
 
 void LevelEntry::ChangedLanguage(const std::string&) {
-  if (button) button->text = Localization::Get(gameObject().name());
-  if (requiredLabel) requiredLabel->text = Localization::Get("level_rank") + " " + std::to_string(level.requiredLevel);
-  if (lockLabel) lockLabel->text = Localization::Get("level_locked");
+  if (button) button->text = platform::Localization::Get(gameObject().name());
+  if (requiredLabel) requiredLabel->text = platform::Localization::Get("level_rank") + " " + std::to_string(level.requiredLevel);
+  if (lockLabel) lockLabel->text = platform::Localization::Get("level_locked");
 }
 
 void LevelEntry::OnClick() {
   if (!screen) return;
   MenuAudio::Click();
-  if (screen->SelectLevel(level, Localization::Get(gameObject().name()))) Highlight();
+  if (screen->SelectLevel(level, platform::Localization::Get(gameObject().name()))) Highlight();
 }
 
 void LevelEntry::Unlock(int playerLevel) {
@@ -80,7 +80,7 @@ void LevelEntry::Highlight() {
 
 void DifficultySelector::Start() {
   // Relax until someone chooses (the list sets the level manager's difficulty as it starts).
-  if (!chosen_ && label) label->text = Localization::Get(kDescriptionKeys[0]);
+  if (!chosen_ && label) label->text = platform::Localization::Get(kDescriptionKeys[0]);
   Attach();
 }
 
@@ -111,14 +111,14 @@ void DifficultySelector::SetDifficulty(Difficulty d) {
   if (index >= 0 && index < 4) {
     for (int i = 0; i < 4; ++i)
       if (toggles[i]) toggles[i]->SetOnSilently(i == index);
-    if (label) label->text = Localization::Get(kDescriptionKeys[index]);
+    if (label) label->text = platform::Localization::Get(kDescriptionKeys[index]);
   }
   Attach();
 }
 
 void DifficultySelector::ChangedLanguage(const std::string&) {
   const int index = static_cast<int>(difficulty);
-  if (label && index >= 0 && index < 4) label->text = Localization::Get(kDescriptionKeys[index]);
+  if (label && index >= 0 && index < 4) label->text = platform::Localization::Get(kDescriptionKeys[index]);
 }
 
 // ---- LevelListScreen
@@ -181,21 +181,21 @@ bool LevelListScreen::SelectLevel(const BuiltinLevel& level, const std::string& 
 
 void LevelListScreen::ShowChosen() {
   if (chosen.leaderboardName.empty()) return;
-  if (levelNameLabel) levelNameLabel->text = Localization::Get(LevelKey(chosen));
-  if (descriptionLabel) descriptionLabel->text = Localization::Get(DescriptionKey(chosen));
+  if (levelNameLabel) levelNameLabel->text = platform::Localization::Get(LevelKey(chosen));
+  if (descriptionLabel) descriptionLabel->text = platform::Localization::Get(DescriptionKey(chosen));
   if (tempoLabel) {
-    tempoLabel->text = Localization::Get("tournament_tempo_label") + " " + FormatTempo(chosen.bpm) + " " +
-                       Localization::Get("bpm_label");
+    tempoLabel->text = platform::Localization::Get("tournament_tempo_label") + " " + FormatTempo(chosen.bpm) + " " +
+                       platform::Localization::Get("bpm_label");
   }
   ShowArena();
 }
 
 void LevelListScreen::ShowBoard() {
   if (!boardLabel) return;
-  std::string text = Localization::Get("board_title");
+  std::string text = platform::Localization::Get("board_title");
   const auto scores = LocalScoreTable::Load(chosen.leaderboardName);
   if (!scores || scores->empty()) {
-    text += "\n" + Localization::Get("board_empty");
+    text += "\n" + platform::Localization::Get("board_empty");
   } else {
     for (size_t i = 0; i < std::min<size_t>(scores->size(), 5); ++i) {
       const LocalScoreEntry& e = (*scores)[i];
@@ -209,13 +209,13 @@ void LevelListScreen::ShowArena() {
   if (!arenaLabel) return;
   std::string name;
   if (arenaIndex < 0) {
-    name = Localization::Get("arena_" + chosen.arenaName);
+    name = platform::Localization::Get("arena_" + chosen.arenaName);
   } else if (arenaIndex < 2) {
-    name = Localization::Get(std::string("arena_") + kArenas[arenaIndex]);
+    name = platform::Localization::Get(std::string("arena_") + kArenas[arenaIndex]);
   } else {
-    name = Localization::Get("arena_random");
+    name = platform::Localization::Get("arena_random");
   }
-  arenaLabel->text = Localization::Get("arena_caption") + ": " + name;
+  arenaLabel->text = platform::Localization::Get("arena_caption") + ": " + name;
 }
 
 void LevelListScreen::OnArenaButton() {
@@ -226,7 +226,7 @@ void LevelListScreen::OnArenaButton() {
 
 void LevelListScreen::RefreshPlayerLevel() {
   const LevelProgress progress = ExperienceLevels::GetCurrentLevel();
-  if (playerLevelLabel) playerLevelLabel->text = Localization::Get("level_rank") + " " + std::to_string(progress.level);
+  if (playerLevelLabel) playerLevelLabel->text = platform::Localization::Get("level_rank") + " " + std::to_string(progress.level);
   if (progressLabel) progressLabel->text = std::to_string(progress.current) + "/" + std::to_string(progress.next);
   if (experienceBar) {
     experienceBar->fillAmount =
@@ -306,9 +306,9 @@ void LevelListScreen::ShowProfile() {
   if (!profileLabel) return;
   const int exp = platform::Prefs::GetInt(ExperienceStore::kKey, 0);
   const LevelProgress progress = ExperienceLevels::CalcLevel(exp);
-  profileLabel->text = Localization::Get("profile_player_level") + ": " + std::to_string(progress.level) + "\n" +
-                       Localization::Get("profile_experience") + ": " + std::to_string(exp) + "\n" +
-                       Localization::Get("profile_next_level") + ": " +
+  profileLabel->text = platform::Localization::Get("profile_player_level") + ": " + std::to_string(progress.level) + "\n" +
+                       platform::Localization::Get("profile_experience") + ": " + std::to_string(exp) + "\n" +
+                       platform::Localization::Get("profile_next_level") + ": " +
                        std::to_string(exp - progress.current + progress.next);
 }
 
@@ -330,7 +330,7 @@ void Build(Engine& engine) {
   auto* screen = root->AddComponent<LevelListScreen>();
 
   auto* title = Text(engine, "title", root, {120, 50, 900, 90}, 64);
-  LocalizedText::Bind(title->gameObject(), "list_title");
+  platform::LocalizedText::Bind(title->gameObject(), "list_title");
   // The player's level and experience, top right.
   screen->playerLevelLabel = Text(engine, "player_level", root, {1300, 50, 500, 60}, 44);
   screen->playerLevelLabel->style.hAlign = platform::HAlign::Right;
@@ -384,7 +384,7 @@ void Build(Engine& engine) {
   screen->descriptionLabel = Text(engine, "description", root, {860, 340, 940, 130}, 32);
 
   auto* difficultyCaption = Text(engine, "difficulty_caption", root, {860, 486, 400, 50}, 34);
-  LocalizedText::Bind(difficultyCaption->gameObject(), "difficulty_caption");
+  platform::LocalizedText::Bind(difficultyCaption->gameObject(), "difficulty_caption");
   GameObject* selectorObject = engine.CreateObject("difficulty", root);
   auto* selector = selectorObject->AddComponent<DifficultySelector>();
   static constexpr const char* kNames[4] = {"difficulty_relax", "difficulty_normal", "difficulty_hard",
@@ -392,7 +392,7 @@ void Build(Engine& engine) {
   for (int i = 0; i < 4; ++i) {
     auto* toggle = Put<platform::Toggle>(engine, kNames[i], selectorObject, {860.0f + i * 236.0f, 542, 224, 64});
     menu::MenuColors(*toggle);
-    LocalizedText::Bind(toggle->gameObject(), kNames[i]);
+    platform::LocalizedText::Bind(toggle->gameObject(), kNames[i]);
     selector->toggles[i] = toggle;
   }
   selector->label = Text(engine, "difficulty_description", root, {860, 616, 940, 90}, 28);
@@ -410,19 +410,19 @@ void Build(Engine& engine) {
 
   auto* back = Put<Button>(engine, "back", root, {120, 900, 300, 90});
   menu::MenuColors(*back);
-  LocalizedText::Bind(back->gameObject(), "list_back");
+  platform::LocalizedText::Bind(back->gameObject(), "list_back");
   back->gameObject().AddComponent<SceneButton>()->sceneName = scenes::kLevelSelection;
   auto* play = Put<Button>(engine, "play", root, {860, 880, 460, 110});
   menu::MenuColors(*play);
   play->textStyle.fontSize = 48;
-  LocalizedText::Bind(play->gameObject(), "list_play");
+  platform::LocalizedText::Bind(play->gameObject(), "list_play");
   play->onClick.Add([screen] { screen->OnPlayButton(); });
   screen->playButton = play;
 
   // The tablet: a button under the experience bar opens it over the list.
   auto* tabletButton = Put<Button>(engine, "tablet_button", root, {1500, 196, 300, 64});
   menu::MenuColors(*tabletButton);
-  LocalizedText::Bind(tabletButton->gameObject(), "tablet_profile");
+  platform::LocalizedText::Bind(tabletButton->gameObject(), "tablet_profile");
   tabletButton->onClick.Add([screen] { screen->OnTabletButton(); });
   auto* tablet = Put<Image>(engine, "tablet", root, {360, 160, 1200, 760});
   tablet->color = {0.07f, 0.06f, 0.13f, 0.97f};
@@ -433,7 +433,7 @@ void Build(Engine& engine) {
   for (int i = 0; i < 3; ++i) {
     auto* tab = Put<Button>(engine, kTabKeys[i], &tablet->gameObject(), {40.0f + i * 290.0f, 40, 270, 72});
     menu::MenuColors(*tab);
-    LocalizedText::Bind(tab->gameObject(), kTabKeys[i]);
+    platform::LocalizedText::Bind(tab->gameObject(), kTabKeys[i]);
     tab->onClick.Add([screen, i] {
       MenuAudio::Click();
       if (i == 0) screen->OnTabletMessages();
@@ -442,13 +442,13 @@ void Build(Engine& engine) {
     });
     screen->tabs[i] = tab;
     auto* page = Text(engine, std::string("page_") + kTabKeys[i], &tablet->gameObject(), {60, 160, 1080, 420}, 38);
-    if (*kPageKeys[i]) LocalizedText::Bind(page->gameObject(), kPageKeys[i]);
+    if (*kPageKeys[i]) platform::LocalizedText::Bind(page->gameObject(), kPageKeys[i]);
     if (i == 1) screen->profileLabel = page;
     screen->pages[i] = &page->gameObject();
   }
   auto* close = Put<Button>(engine, "tablet_back", &tablet->gameObject(), {860, 640, 300, 80});
   menu::MenuColors(*close);
-  LocalizedText::Bind(close->gameObject(), "tablet_back");
+  platform::LocalizedText::Bind(close->gameObject(), "tablet_back");
   close->onClick.Add([screen] { screen->OnTabletBackButton(); });
   tablet->gameObject().SetActive(false);
 

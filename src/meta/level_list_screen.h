@@ -18,14 +18,14 @@
 #include "platform/ui/toggle.h"
 #include "play/click_binding.h"
 #include "play/difficulty.h"
-#include "shell/language_listener.h"
+#include "platform/language_listener.h"
 
 namespace bb {
 
 class LevelListScreen;
 
 // One level's button; its object's name is the localization key of the level's name.
-class LevelEntry : public platform::Behaviour, public LanguageListener {
+class LevelEntry : public platform::Behaviour, public platform::LanguageListener {
  public:
   BuiltinLevel level;
   LevelListScreen* screen = nullptr;
@@ -52,7 +52,7 @@ class LevelEntry : public platform::Behaviour, public LanguageListener {
 };
 
 // Four toggles, one per difficulty, and a label with the chosen one's description.
-class DifficultySelector : public platform::Behaviour, public LanguageListener {
+class DifficultySelector : public platform::Behaviour, public platform::LanguageListener {
  public:
   static constexpr const char* kDescriptionKeys[4] = {"difficulty_relax_desc", "difficulty_normal_desc",
                                                       "difficulty_hard_desc", "difficulty_terror_desc"};
@@ -77,7 +77,7 @@ class DifficultySelector : public platform::Behaviour, public LanguageListener {
   bool chosen_ = false;
 };
 
-class LevelListScreen : public platform::Behaviour, public LanguageListener {
+class LevelListScreen : public platform::Behaviour, public platform::LanguageListener {
  public:
   static constexpr const char* kArenas[2] = {"dojo", "rooftop"};
 

@@ -18,10 +18,9 @@
 #include "play/menu_audio.h"
 #include "play/scene_button.h"
 #include "play/scene_names.h"
-#include "shell/front_end.h"
-#include "shell/init.h"
-#include "shell/localization.h"
-#include "shell/localized_text.h"
+#include "meta/front_end.h"
+#include "platform/localization.h"
+#include "platform/localized_text.h"
 
 namespace bb {
 namespace {
@@ -139,7 +138,7 @@ void SettingsScreen::Start() {
   if (gamepadWarning) gamepadWarning->gameObject().SetActive(false);
   LoadKeyBindings();
   for (int i = 0; i < 6; ++i) ShowBinding(i);
-  ChangedLanguage(Localization::CurrentLanguage());
+  ChangedLanguage(platform::Localization::CurrentLanguage());
 }
 
 void SettingsScreen::FillResolutions(const std::string& select) {
@@ -185,7 +184,7 @@ void SettingsScreen::OnBind(int action) {
   bindingAction = static_cast<BindAction>(action);
   waitingForKey = true;
   if (bindButtons[static_cast<size_t>(action)]) {
-    bindButtons[static_cast<size_t>(action)]->text = Localization::Get(kBindTextKeys[action]) + ":  --press--";
+    bindButtons[static_cast<size_t>(action)]->text = platform::Localization::Get(kBindTextKeys[action]) + ":  --press--";
   }
 }
 
@@ -220,7 +219,7 @@ void SettingsScreen::ShowBinding(int action) {
   Button* button = bindButtons[static_cast<size_t>(action)];
   if (!button || !LevelManager::Instance) return;
   const std::string& key = *BoundKey(*LevelManager::Instance, action);
-  button->text = Localization::Get(kBindTextKeys[action]) + ":  " + (key == "None" ? std::string("NONE") : key);
+  button->text = platform::Localization::Get(kBindTextKeys[action]) + ":  " + (key == "None" ? std::string("NONE") : key);
 }
 
 void SettingsScreen::OnGamepadToggle(bool on) {
@@ -242,9 +241,9 @@ void SettingsScreen::ChangedLanguage(const std::string&) {
   for (int i = 0; i < 6; ++i) ShowBinding(i);
   if (delayLabel) {
     delayLabel->text = Prefs::HasKey("InputDelay")
-                           ? Localization::Get("settings_input_delay") + ": " +
+                           ? platform::Localization::Get("settings_input_delay") + ": " +
                                  std::to_string(static_cast<int>(std::lround(Prefs::GetFloat("InputDelay")))) + " " +
-                                 Localization::Get("calib_ms")
+                                 platform::Localization::Get("calib_ms")
                            : "";
   }
 }
@@ -256,7 +255,7 @@ namespace {
 Label* Caption(Engine& engine, const std::string& name, platform::Rect r, const char* key, int size = 34) {
   auto* label = Put<Label>(engine, name, nullptr, r, "", size);
   label->style.vAlign = platform::VAlign::Middle;
-  LocalizedText::Bind(label->gameObject(), key);
+  platform::LocalizedText::Bind(label->gameObject(), key);
   return label;
 }
 
@@ -282,33 +281,33 @@ void Build(Engine& engine) {
   menu::MenuColors(*screen->resolution);
   screen->fullScreen = Put<platform::Toggle>(engine, "fullscreen", nullptr, {kField + 320, 360, 300, 64});
   menu::MenuColors(*screen->fullScreen);
-  LocalizedText::Bind(screen->fullScreen->gameObject(), "settings_fullscreen");
+  platform::LocalizedText::Bind(screen->fullScreen->gameObject(), "settings_fullscreen");
 
   Caption(engine, "language_caption", {kLeft, 450, 340, 64}, "settings_language");
   screen->language = Put<platform::Dropdown>(engine, "language", nullptr, {kField, 450, 300, 64});
   menu::MenuColors(*screen->language);
   screen->language->AddOptions(std::vector<std::string>(std::begin(kLanguageNames), std::end(kLanguageNames)));
-  const auto& codes = Localization::Languages();
-  const auto current = std::find(codes.begin(), codes.end(), Localization::CurrentLanguage());
+  const auto& codes = platform::Localization::Languages();
+  const auto current = std::find(codes.begin(), codes.end(), platform::Localization::CurrentLanguage());
   screen->language->SetValueSilently(current == codes.end() ? 0 : static_cast<int>(current - codes.begin()));
   screen->language->onValueChanged.Add([](int index) {
     MenuAudio::Click();
-    const auto& all = Localization::Languages();
+    const auto& all = platform::Localization::Languages();
     if (index < 0 || index >= static_cast<int>(all.size())) return;
-    if (Localization::SwitchLanguage(all[static_cast<size_t>(index)])) {
-      Prefs::SetString(Init::kChosenLanguageKey, all[static_cast<size_t>(index)]);
+    if (platform::Localization::SwitchLanguage(all[static_cast<size_t>(index)])) {
+      Prefs::SetString(platform::Localization::kChosenLanguageKey, all[static_cast<size_t>(index)]);
     }
   });
 
   screen->gamepad = Put<platform::Toggle>(engine, "gamepad", nullptr, {kLeft, 540, 620, 64});
   menu::MenuColors(*screen->gamepad);
-  LocalizedText::Bind(screen->gamepad->gameObject(), "settings_gamepad");
+  platform::LocalizedText::Bind(screen->gamepad->gameObject(), "settings_gamepad");
   screen->gamepadWarning = Caption(engine, "gamepad_warning", {kLeft + 640, 540, 500, 64}, "settings_no_gamepad", 28);
   screen->gamepadWarning->color = {1, 0.55f, 0.5f, 1};
 
   auto* calibrate = Put<Button>(engine, "calibrate", nullptr, {kLeft, 630, 340, 72});
   menu::MenuColors(*calibrate);
-  LocalizedText::Bind(calibrate->gameObject(), "settings_calibrate");
+  platform::LocalizedText::Bind(calibrate->gameObject(), "settings_calibrate");
   calibrate->gameObject().AddComponent<SceneButton>()->sceneName = scenes::kCalibration;
   screen->delayLabel = Put<Label>(engine, "input_delay", nullptr, {kLeft + 360, 630, 600, 72}, "", 30);
   screen->delayLabel->style.vAlign = platform::VAlign::Middle;
@@ -325,11 +324,11 @@ void Build(Engine& engine) {
 
   auto* back = Put<Button>(engine, "back", nullptr, {120, 900, 300, 90});
   menu::MenuColors(*back);
-  LocalizedText::Bind(back->gameObject(), "settings_back");
+  platform::LocalizedText::Bind(back->gameObject(), "settings_back");
   back->gameObject().AddComponent<SceneButton>()->sceneName = scenes::kLevelSelection;
   auto* apply = Put<Button>(engine, "apply", nullptr, {480, 900, 400, 90});
   menu::MenuColors(*apply);
-  LocalizedText::Bind(apply->gameObject(), "settings_apply");
+  platform::LocalizedText::Bind(apply->gameObject(), "settings_apply");
   apply->onClick.Add([screen] { screen->ApplySettings(); });
 
   if (auto* ui = platform::UiInput::Current()) {

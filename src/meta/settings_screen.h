@@ -17,13 +17,13 @@
 #include "platform/ui/dropdown.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
-#include "shell/language_listener.h"
+#include "platform/language_listener.h"
 
 namespace bb {
 
 enum class BindAction { left = 0, right = 1, up = 2, down = 3, esc = 4, restart = 5 };
 
-class SettingsScreen : public platform::Behaviour, public LanguageListener {
+class SettingsScreen : public platform::Behaviour, public platform::LanguageListener {
  public:
   static constexpr const char* kSceneName = "Settings";
   static constexpr const char* kPrefKeys[6] = {"leftKey", "rightKey", "upKey", "downKey", "pauseKey", "restartKey"};

@@ -6,7 +6,7 @@
 #include "shell/device_tiers.h"
 #include "shell/host_bridge.h"
 #include "shell/region_lookup.h"
-#include "shell/localization.h"
+#include "platform/localization.h"
 
 namespace bb {
 
@@ -27,9 +27,9 @@ std::string Init::LanguageCode(SystemLanguage language) {
 }
 
 void Init::SetLanguage() {
-  const std::string chosen = platform::Prefs::GetString(kChosenLanguageKey);
+  const std::string chosen = platform::Prefs::GetString(platform::Localization::kChosenLanguageKey);
   const std::string code = chosen.empty() ? LanguageCode(platform::SystemInfo::systemLanguage()) : chosen;
-  Localization::SwitchLanguage(code);
+  platform::Localization::SwitchLanguage(code);
 }
 
 void Init::Start() {

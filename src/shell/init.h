@@ -13,9 +13,6 @@ namespace bb {
 class Init : public platform::Behaviour {
  public:
   static constexpr const char* kSceneName = "BeginScene";
-  // Stored-settings key of a language the player picked in the settings; while
-  // it is stored it wins over the system language.
-  static constexpr const char* kChosenLanguageKey = "Language";
 
   std::string nextScene;  // empty: the timing check on a first start, else the main menu
 

@@ -14,9 +14,9 @@
 #include "play/menu_audio.h"
 #include "play/scene_button.h"
 #include "play/scene_names.h"
-#include "shell/front_end.h"
-#include "shell/localization.h"
-#include "shell/localized_text.h"
+#include "meta/front_end.h"
+#include "platform/localization.h"
+#include "platform/localized_text.h"
 
 namespace bb {
 namespace {
@@ -34,7 +34,7 @@ Button* MenuButton(Engine& engine, const std::string& name, float y, const char*
   auto* button = Put<Button>(engine, name, nullptr, {kColumnX, y, kColumnW, kRowH});
   button->textStyle.hAlign = platform::HAlign::Center;
   menu::MenuColors(*button);
-  LocalizedText::Bind(button->gameObject(), key);
+  platform::LocalizedText::Bind(button->gameObject(), key);
   return button;
 }
 
@@ -48,7 +48,7 @@ Button* SceneEntry(Engine& engine, const std::string& name, float y, const char*
     auto* note = Put<Label>(engine, name + "_note", nullptr, {kColumnX + kColumnW + 24, y, 520, kRowH}, "", 28);
     note->style.vAlign = platform::VAlign::Middle;
     note->color = {0.75f, 0.72f, 0.85f, 1};
-    LocalizedText::Bind(note->gameObject(), "menu_unavailable");
+    platform::LocalizedText::Bind(note->gameObject(), "menu_unavailable");
   }
   return button;
 }
@@ -82,12 +82,12 @@ void Build(Engine& engine) {
   GameObject* panel = engine.CreateObject("own_song_panel");
   const float panelY = y + kRowStep + 20;
   auto* caption = Put<Label>(engine, "own_caption", panel, {kColumnX, panelY, 900, 50}, "", 34);
-  LocalizedText::Bind(caption->gameObject(), "own_song_caption");
+  platform::LocalizedText::Bind(caption->gameObject(), "own_song_caption");
   auto* path = Put<platform::InputField>(engine, "song_path", panel, {kColumnX, panelY + 56, 440, 64});
   path->placeholder = "/path/to/song.mp3";
   auto* playSong = Put<Button>(engine, "play_song", panel, {kColumnX + 450, panelY + 56, 150, 64});
   menu::MenuColors(*playSong);
-  LocalizedText::Bind(playSong->gameObject(), "own_song_play");
+  platform::LocalizedText::Bind(playSong->gameObject(), "own_song_play");
   auto* problem = Put<Label>(engine, "problem", panel, {kColumnX, panelY + 130, 1200, 50}, "", 30);
   problem->color = {1, 0.5f, 0.45f, 1};
   problem->style.wrap = true;
@@ -100,7 +100,7 @@ void Build(Engine& engine) {
     MenuAudio::Click();
     std::error_code error;
     if (path->text().empty() || !std::filesystem::is_regular_file(path->text(), error)) {
-      problem->text = Localization::Get("own_song_missing");
+      problem->text = platform::Localization::Get("own_song_missing");
       return;
     }
     FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}});
@@ -123,7 +123,7 @@ void Build(Engine& engine) {
     hint->style.vAlign = platform::VAlign::Middle;
     hint->style.wrap = true;
     hint->color = {1, 0.75f, 0.4f, 1};
-    LocalizedText::Bind(hint->gameObject(), "menu_needs_calibration");
+    platform::LocalizedText::Bind(hint->gameObject(), "menu_needs_calibration");
     first = settings;
   }
   if (auto* ui = platform::UiInput::Current()) {

@@ -9,6 +9,7 @@
 
 #include "meta/experience_store.h"
 #include "meta/level_list_screen.h"
+#include "meta/run_title.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
@@ -21,9 +22,10 @@
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
-#include "shell/front_end.h"
+#include "meta/front_end.h"
+#include "shell/menus.h"
 #include "shell/init.h"
-#include "shell/localization.h"
+#include "platform/localization.h"
 #include "shell/region_lookup.h"
 #include "support/temp_folder.h"
 
@@ -38,14 +40,14 @@ class MenusTest : public testing::Test {
     saved_ = platform::Paths::ResourcesFolder();
     platform::Paths::SetResourcesFolder(std::filesystem::path(BB_SOURCE_DIR) / "data");
     platform::Log::SetStderr(false);
-    Localization::Configure();
-    Localization::SwitchLanguage("EN");
+    platform::Localization::Configure();
+    platform::Localization::SwitchLanguage("EN");
     ExampleVi::keepLog = true;  // the start scene would switch the log off in a release build
     FrontEnd::memory() = {};
     FrontEnd::ForgetPick();
     // A silent menu audio, so the scenes do not render the menu theme.
     engine_.CreateObject("MenuAudio")->AddComponent<MenuAudio>();
-    FrontEnd::Register(engine_);
+    Menus::Register(engine_);
   }
   void TearDown() override {
     platform::Paths::SetResourcesFolder(saved_);
@@ -85,6 +87,15 @@ TEST_F(MenusTest, APlayerOfLevelThreeSeesTheFirstTwoLevelsOpenAndTheRestLocked) 
   EXPECT_EQ(list.progressLabel->text, "0/60");
   EXPECT_EQ(list.chosen.leaderboardName, "lantern_steps") << "the first entry is chosen at start";
   EXPECT_EQ(list.tempoLabel->text, "Tempo: 92 BPM");
+}
+
+TEST_F(MenusTest, TheRunIsTitledWithItsLevelAndDifficultyInThePlayersLanguage) {
+  EXPECT_EQ(RunTitle::Text(1, "", Difficulty::Hard), "Lantern Steps · Hard");
+  EXPECT_EQ(RunTitle::Text(0, "/music/My Song.mp3", Difficulty::Relax), "My Song.mp3 · Relax");
+  platform::Localization::SwitchLanguage("DE");
+  EXPECT_EQ(RunTitle::Text(5, "", Difficulty::Terror), "Sturm über den Dächern · Terror");
+  RunTitle::Add(engine_, 2, "", Difficulty::Normal);
+  EXPECT_EQ(engine_.Find("RunTitle")->GetComponent<platform::Label>()->text, "Kupferregen · Normal");
 }
 
 TEST_F(MenusTest, TheTabletShowsThePlayersLevelAndExperience) {
@@ -127,7 +138,7 @@ TEST_F(MenusTest, HardPlaysTheHardSetAndRelaxTheNormalOne) {
     list.difficultySelector->toggles[static_cast<int>(d)]->SetOn(true);
     EXPECT_EQ(list.difficultySelector->difficulty, d);
     EXPECT_EQ(list.difficultySelector->label->text,
-              Localization::Get(DifficultySelector::kDescriptionKeys[static_cast<int>(d)]));
+              platform::Localization::Get(DifficultySelector::kDescriptionKeys[static_cast<int>(d)]));
     list.OnPlayButton();
     ASSERT_TRUE(FrontEnd::Pick());
     EXPECT_EQ(FrontEnd::Pick()->level, 1);
@@ -184,7 +195,7 @@ TEST_F(MenusTest, ComingBackFromARunReselectsThePlayedLevel) {
   }
   Engine again(std::make_unique<platform::HeadlessBackend>(1.0 / 60.0));
   again.CreateObject("MenuAudio")->AddComponent<MenuAudio>();
-  FrontEnd::Register(again);
+  Menus::Register(again);
   again.LoadScene(scenes::kMetaGame);
   again.StepFrames(6);
   auto& list = *again.Find("LevelList")->GetComponent<LevelListScreen>();

@@ -16,8 +16,9 @@
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
-#include "shell/front_end.h"
-#include "shell/localization.h"
+#include "meta/front_end.h"
+#include "shell/menus.h"
+#include "platform/localization.h"
 #include "shell/region_lookup.h"
 
 namespace bb {
@@ -33,10 +34,10 @@ class SettingsTest : public testing::Test {
     platform::Paths::SetResourcesFolder(std::filesystem::path(BB_SOURCE_DIR) / "data");
     ExampleVi::keepLog = true;  // the start scene would switch the log off in a release build
     platform::Log::SetStderr(false);
-    Localization::Configure();
-    Localization::SwitchLanguage("EN");
+    platform::Localization::Configure();
+    platform::Localization::SwitchLanguage("EN");
     engine_.CreateObject("MenuAudio")->AddComponent<MenuAudio>();
-    FrontEnd::Register(engine_);
+    Menus::Register(engine_);
   }
   void TearDown() override {
     platform::Paths::SetResourcesFolder(saved_);

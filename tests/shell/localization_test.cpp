@@ -14,9 +14,9 @@
 #include "platform/prefs.h"
 #include "platform/system_info.h"
 #include "shell/init.h"
-#include "shell/localization.h"
+#include "platform/localization.h"
 #include "shell/region_lookup.h"
-#include "shell/localized_text.h"
+#include "platform/localized_text.h"
 #include "support/temp_folder.h"
 
 namespace bb {
@@ -32,20 +32,20 @@ class LocalizationTest : public testing::Test {
     platform::Paths::SetResourcesFolder(std::filesystem::path(BB_SOURCE_DIR) / "data");
     ExampleVi::keepLog = true;  // the start scene would switch the log off in a release build
     platform::Log::SetStderr(false);
-    Localization::Configure();
+    platform::Localization::Configure();
   }
   void TearDown() override {
     platform::Paths::SetResourcesFolder(saved_);
     platform::Prefs::DeleteAll();
     platform::SystemInfo::ReportPreferredLocale("");
     platform::Log::SetStderr(true);
-    Localization::Configure();
+    platform::Localization::Configure();
   }
   // Resources of only the given language files.
   void UseFiles(const std::vector<std::pair<std::string, std::string>>& files) {
     for (const auto& [name, text] : files) platform::Files::WriteAtomic(own_.path() / "Languages" / name, text);
     platform::Paths::SetResourcesFolder(own_.path());
-    Localization::Configure();
+    platform::Localization::Configure();
   }
   static std::string File(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language>\n" + entries + "\n</language>\n";
@@ -56,13 +56,13 @@ class LocalizationTest : public testing::Test {
 };
 
 TEST_F(LocalizationTest, EveryLanguageFileHoldsTheKeysOfEnglish) {
-  const auto english = Localization::FileKeys("EN", Localization::kDefaultSheet);
+  const auto english = platform::Localization::FileKeys("EN", platform::Localization::kDefaultSheet);
   ASSERT_TRUE(english);
   ASSERT_GT(english->size(), 50u);
   const std::set<std::string> englishKeys(english->begin(), english->end());
   EXPECT_EQ(englishKeys.size(), english->size()) << "EN lists a key twice";
-  for (const std::string& code : Localization::Languages()) {
-    const auto keys = Localization::FileKeys(code, Localization::kDefaultSheet);
+  for (const std::string& code : platform::Localization::Languages()) {
+    const auto keys = platform::Localization::FileKeys(code, platform::Localization::kDefaultSheet);
     ASSERT_TRUE(keys) << code << " has no readable file";
     const std::set<std::string> have(keys->begin(), keys->end());
     std::vector<std::string> missing, extra;
@@ -73,20 +73,20 @@ TEST_F(LocalizationTest, EveryLanguageFileHoldsTheKeysOfEnglish) {
     EXPECT_TRUE(missing.empty()) << code << " lacks:" << list;
     EXPECT_TRUE(extra.empty()) << code << " has " << extra.size() << " keys that EN does not";
   }
-  EXPECT_EQ(Localization::AvailableLanguages(), Localization::Languages());
+  EXPECT_EQ(platform::Localization::AvailableLanguages(), platform::Localization::Languages());
 }
 
 // Each language is written out, not left in English, and no text is empty or a marker.
 TEST_F(LocalizationTest, EveryLanguageIsWrittenInItsOwnWords) {
-  ASSERT_TRUE(Localization::SwitchLanguage("EN"));
-  const auto keys = *Localization::FileKeys("EN", Localization::kDefaultSheet);
+  ASSERT_TRUE(platform::Localization::SwitchLanguage("EN"));
+  const auto keys = *platform::Localization::FileKeys("EN", platform::Localization::kDefaultSheet);
   std::vector<std::string> english;
-  for (const auto& key : keys) english.push_back(Localization::Get(key));
-  for (const std::string& code : Localization::Languages()) {
-    ASSERT_TRUE(Localization::SwitchLanguage(code));
+  for (const auto& key : keys) english.push_back(platform::Localization::Get(key));
+  for (const std::string& code : platform::Localization::Languages()) {
+    ASSERT_TRUE(platform::Localization::SwitchLanguage(code));
     size_t same = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-      const std::string text = Localization::Get(keys[i]);
+      const std::string text = platform::Localization::Get(keys[i]);
       EXPECT_FALSE(text.empty()) << code << " " << keys[i];
       for (const char* marker : {"#!#", "TODO", "FIXME", "[MT]", "???"}) {
         EXPECT_EQ(text.find(marker), std::string::npos) << code << " " << keys[i] << ": " << text;
@@ -112,15 +112,15 @@ TEST_F(LocalizationTest, SystemLanguageToCode) {
 }
 
 TEST_F(LocalizationTest, MissingKeyIsFramedAndMissingSheetIsEmptyWithOneError) {
-  ASSERT_TRUE(Localization::SwitchLanguage("EN"));
-  EXPECT_EQ(Localization::Get("no_such_key"), "#!#no_such_key#!#");
-  EXPECT_FALSE(Localization::HasKey("no_such_key"));
-  EXPECT_TRUE(Localization::HasKey("level_locked"));
+  ASSERT_TRUE(platform::Localization::SwitchLanguage("EN"));
+  EXPECT_EQ(platform::Localization::Get("no_such_key"), "#!#no_such_key#!#");
+  EXPECT_FALSE(platform::Localization::HasKey("no_such_key"));
+  EXPECT_TRUE(platform::Localization::HasKey("level_locked"));
   LogCapture log;
-  EXPECT_EQ(Localization::Get("level_locked", "Tournament"), "");
+  EXPECT_EQ(platform::Localization::Get("level_locked", "Tournament"), "");
   EXPECT_EQ(log.Lines().size(), 1u);
   EXPECT_TRUE(log.Contains("The sheet with title \"Tournament\" does not exist!"));
-  EXPECT_FALSE(Localization::HasKey("level_locked", "Tournament"));
+  EXPECT_FALSE(platform::Localization::HasKey("level_locked", "Tournament"));
 }
 
 TEST_F(LocalizationTest, EntryTextIsTrimmedThenLineBreaksThenEntitiesOnePassEach) {
@@ -130,53 +130,53 @@ TEST_F(LocalizationTest, EntryTextIsTrimmedThenLineBreaksThenEntitiesOnePassEach
 <entry name="all">&apos;a&apos; &quot;b&quot; &gt; &lt; &amp;</entry>
 <entry name="twice">old</entry>
 <entry name="twice">new</entry>)")}});
-  ASSERT_TRUE(Localization::SwitchLanguage("EN"));
-  EXPECT_EQ(Localization::Get("two"), "first\nsecond");
-  EXPECT_EQ(Localization::Get("amp"), "&lt;");
-  EXPECT_EQ(Localization::Get("all"), "'a' \"b\" > < &");
-  EXPECT_EQ(Localization::Get("twice"), "new");
+  ASSERT_TRUE(platform::Localization::SwitchLanguage("EN"));
+  EXPECT_EQ(platform::Localization::Get("two"), "first\nsecond");
+  EXPECT_EQ(platform::Localization::Get("amp"), "&lt;");
+  EXPECT_EQ(platform::Localization::Get("all"), "'a' \"b\" > < &");
+  EXPECT_EQ(platform::Localization::Get("twice"), "new");
 }
 
 TEST_F(LocalizationTest, SwitchToALanguageWithoutAFileKeepsTheActiveOne) {
   UseFiles({{"EN_Main.xml", File(R"(<entry name="hello">Hello</entry>)")},
             {"DE_Main.xml", File(R"(<entry name="hello">Hallo</entry>)")}});
-  EXPECT_EQ(Localization::AvailableLanguages(), (std::vector<std::string>{"EN", "DE"}));
-  ASSERT_TRUE(Localization::SwitchLanguage("de"));
-  EXPECT_EQ(platform::Prefs::GetString(Localization::kLastLanguageKey), "DE");
+  EXPECT_EQ(platform::Localization::AvailableLanguages(), (std::vector<std::string>{"EN", "DE"}));
+  ASSERT_TRUE(platform::Localization::SwitchLanguage("de"));
+  EXPECT_EQ(platform::Prefs::GetString(platform::Localization::kLastLanguageKey), "DE");
   LogCapture log;
-  EXPECT_FALSE(Localization::SwitchLanguage("FR"));
+  EXPECT_FALSE(platform::Localization::SwitchLanguage("FR"));
   EXPECT_TRUE(log.Contains("Could not switch from language DE to FR"));
-  EXPECT_EQ(Localization::CurrentLanguage(), "DE");
-  EXPECT_EQ(Localization::Get("hello"), "Hallo");
-  EXPECT_EQ(platform::Prefs::GetString(Localization::kLastLanguageKey), "DE");
+  EXPECT_EQ(platform::Localization::CurrentLanguage(), "DE");
+  EXPECT_EQ(platform::Localization::Get("hello"), "Hallo");
+  EXPECT_EQ(platform::Prefs::GetString(platform::Localization::kLastLanguageKey), "DE");
 }
 
 TEST_F(LocalizationTest, FirstSwitchFallsBackToTheFirstAvailableLanguage) {
   UseFiles({{"RU_Main.xml", File(R"(<entry name="hello">Привет</entry>)")}});
   LogCapture log;
-  EXPECT_FALSE(Localization::SwitchLanguage("IT"));
-  EXPECT_EQ(Localization::CurrentLanguage(), "RU");
+  EXPECT_FALSE(platform::Localization::SwitchLanguage("IT"));
+  EXPECT_EQ(platform::Localization::CurrentLanguage(), "RU");
   EXPECT_TRUE(log.Contains("Switched to RU instead"));
-  EXPECT_EQ(Localization::Get("hello"), "Привет");
+  EXPECT_EQ(platform::Localization::Get("hello"), "Привет");
 }
 
 TEST_F(LocalizationTest, UnknownCodesAndNoFilesAtAll) {
   UseFiles({{"EN_Main.xml", File(R"(<entry name="hello">Hello</entry>)")}});
   {
     LogCapture log;
-    EXPECT_TRUE(Localization::SwitchLanguage("PT"));
+    EXPECT_TRUE(platform::Localization::SwitchLanguage("PT"));
     EXPECT_TRUE(log.Contains("ERORR: There is no language: [PT]"));
-    EXPECT_EQ(Localization::CurrentLanguage(), "EN");
+    EXPECT_EQ(platform::Localization::CurrentLanguage(), "EN");
   }
   UseFiles({});
   platform::Files::Delete(own_.path() / "Languages" / "EN_Main.xml");
-  Localization::Configure();
+  platform::Localization::Configure();
   LogCapture log;
-  EXPECT_FALSE(Localization::SwitchLanguage("FR"));
+  EXPECT_FALSE(platform::Localization::SwitchLanguage("FR"));
   EXPECT_TRUE(log.Contains("Please verify that you have the file: Resources/Languages/FR"));
-  EXPECT_EQ(Localization::CurrentLanguage(), "");
-  Localization::Configure({});
-  EXPECT_TRUE(Localization::AvailableLanguages().empty());
+  EXPECT_EQ(platform::Localization::CurrentLanguage(), "");
+  platform::Localization::Configure({});
+  EXPECT_TRUE(platform::Localization::AvailableLanguages().empty());
 }
 
 TEST_F(LocalizationTest, AFileThatIsNotXmlOrHoldsADtdGivesNoTexts) {
@@ -184,21 +184,21 @@ TEST_F(LocalizationTest, AFileThatIsNotXmlOrHoldsADtdGivesNoTexts) {
             {"FR_Main.xml", "<!DOCTYPE x [<!ENTITY e \"boom\">]><language><entry name=\"a\">&e;</entry></language>"}});
   for (const char* code : {"EN", "FR"}) {
     LogCapture log;
-    ASSERT_TRUE(Localization::SwitchLanguage(code));
+    ASSERT_TRUE(platform::Localization::SwitchLanguage(code));
     EXPECT_TRUE(log.Contains("Cannot read the language file Languages/" + std::string(code) + "_Main")) << code;
-    EXPECT_EQ(Localization::Get("a"), "#!#a#!#");
+    EXPECT_EQ(platform::Localization::Get("a"), "#!#a#!#");
   }
 }
 
 TEST_F(LocalizationTest, SwitchTellsLocalizedTextsInChildObjects) {
   platform::Engine engine(std::make_unique<platform::HeadlessBackend>(1.0 / 30.0));
-  ASSERT_TRUE(Localization::SwitchLanguage("EN"));
+  ASSERT_TRUE(platform::Localization::SwitchLanguage("EN"));
   platform::GameObject* panel = engine.CreateObject("panel");
   platform::GameObject* caption = engine.CreateObject("caption", panel);
   auto* label = caption->AddComponent<platform::Label>();
-  LocalizedText::Bind(*caption, "level_rank", "", " 3");
+  platform::LocalizedText::Bind(*caption, "level_rank", "", " 3");
   EXPECT_EQ(label->text, "Level 3");
-  ASSERT_TRUE(Localization::SwitchLanguage("RU"));
+  ASSERT_TRUE(platform::Localization::SwitchLanguage("RU"));
   EXPECT_EQ(label->text, "Уровень 3");
 }
 
@@ -213,12 +213,12 @@ TEST_F(LocalizationTest, StartSceneFollowsTheDesktopThenTheSettings) {
   engine.LoadScene(Init::kSceneName);
   engine.StepFrames(2);
   EXPECT_EQ(engine.activeScene(), "Menu");
-  EXPECT_EQ(Localization::CurrentLanguage(), "ZH");
+  EXPECT_EQ(platform::Localization::CurrentLanguage(), "ZH");
   EXPECT_EQ(engine.targetFrameRate, 30);
-  platform::Prefs::SetString(Init::kChosenLanguageKey, "ES");
+  platform::Prefs::SetString(platform::Localization::kChosenLanguageKey, "ES");
   engine.LoadScene(Init::kSceneName);
   engine.StepFrames(2);
-  EXPECT_EQ(Localization::CurrentLanguage(), "ES");
+  EXPECT_EQ(platform::Localization::CurrentLanguage(), "ES");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The game's menus as one loop of scenes: the start scene, the main menu
-// ("LevelSelection") and the level list ("MetaGame"). A level or song picked
+// What the menus share (Menus::Register in shell/ puts their scenes
+// together): the level manager, experience store and menu audio they keep,
+// and the pick that ends them. A level or song picked
 // there is recorded and ends the loop a moment later (so its click is heard);
 // the caller plays it and comes back to the level list with the played level
 // chosen again.
@@ -31,9 +32,6 @@ class FrontEnd {
     float levelListScroll = 0;
   };
 
-  // The start scene (going on to `openAt`, the main menu when empty), the main
-  // menu and the level list.
-  static void Register(platform::Engine& engine, const std::string& openAt = {});
   // The level manager, experience store and menu audio of the menus, when the
   // engine has none yet; the level manager takes what Memory kept.
   static void EnsurePersistent(platform::Engine& engine);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace bb {
+namespace bb::platform {
 
 class LanguageListener {
  public:
@@ -13,4 +13,4 @@ class LanguageListener {
   virtual void ChangedLanguage(const std::string& language) = 0;
 };
 
-}  // namespace bb
+}  // namespace bb::platform

@@ -1,4 +1,4 @@
-#include "shell/localization.h"
+#include "platform/localization.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +10,11 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/xml_entries.h"
-#include "shell/language_listener.h"
+#include "platform/language_listener.h"
 
-namespace bb {
+namespace bb::platform {
 namespace {
 
-using platform::Log;
 
 struct State {
   std::vector<std::string> sheets{Localization::kDefaultSheet};
@@ -46,10 +45,10 @@ void RebuildTable(const std::string& code) {
   s.table.clear();
   for (const std::string& sheet : s.sheets) {
     auto& texts = s.table[sheet];
-    const auto text = platform::Resources::LoadText(ResourcePath(code, sheet));
+    const auto text = Resources::LoadText(ResourcePath(code, sheet));
     if (!text) continue;
     std::string error;
-    const auto entries = platform::ReadXmlEntries(*text, "entry", &error);
+    const auto entries = ReadXmlEntries(*text, "entry", &error);
     if (!entries) {
       Log::Error("Cannot read the language file " + ResourcePath(code, sheet) + ": " + error);
       continue;
@@ -58,22 +57,22 @@ void RebuildTable(const std::string& code) {
   }
 }
 
-void Tell(platform::GameObject* object, const std::string& code) {
+void Tell(GameObject* object, const std::string& code) {
   for (const auto& component : object->components()) {
     if (auto* listener = dynamic_cast<LanguageListener*>(component.get())) listener->ChangedLanguage(code);
   }
-  const std::vector<platform::GameObject*> children = object->children();
-  for (platform::GameObject* child : children) Tell(child, code);
+  const std::vector<GameObject*> children = object->children();
+  for (GameObject* child : children) Tell(child, code);
 }
 
 void TellScene(const std::string& code) {
-  if (!platform::Engine::HasCurrent()) return;
-  for (platform::GameObject* root : platform::Engine::Current().RootObjects()) Tell(root, code);
+  if (!Engine::HasCurrent()) return;
+  for (GameObject* root : Engine::Current().RootObjects()) Tell(root, code);
 }
 
 void Activate(const std::string& code) {
   S().current = code;
-  platform::Prefs::SetString(Localization::kLastLanguageKey, code);
+  Prefs::SetString(Localization::kLastLanguageKey, code);
   RebuildTable(code);
   TellScene(code);
 }
@@ -102,7 +101,7 @@ const std::vector<std::string>& Localization::AvailableLanguages() {
     return *s.available;
   }
   for (const std::string& code : Languages()) {
-    if (platform::Resources::FindText(ResourcePath(code, s.sheets.front()))) s.available->push_back(code);
+    if (Resources::FindText(ResourcePath(code, s.sheets.front()))) s.available->push_back(code);
   }
   return *s.available;
 }
@@ -170,8 +169,8 @@ std::optional<std::filesystem::path> Localization::LoadLocalizedAsset(std::strin
   const State& s = S();
   if (s.current.empty()) return std::nullopt;
   const std::string path = "Languages/Assets/" + s.current + "/" + std::string(name);
-  if (auto picture = platform::Resources::FindPicture(path)) return picture;
-  return platform::Resources::FindText(path);
+  if (auto picture = Resources::FindPicture(path)) return picture;
+  return Resources::FindText(path);
 }
 
 std::string Localization::DecodeEntryText(std::string_view raw) {
@@ -188,13 +187,13 @@ std::string Localization::DecodeEntryText(std::string_view raw) {
 }
 
 std::optional<std::vector<std::string>> Localization::FileKeys(std::string_view code, std::string_view sheet) {
-  const auto text = platform::Resources::LoadText(ResourcePath(code, sheet));
+  const auto text = Resources::LoadText(ResourcePath(code, sheet));
   if (!text) return std::nullopt;
-  const auto entries = platform::ReadXmlEntries(*text, "entry");
+  const auto entries = ReadXmlEntries(*text, "entry");
   if (!entries) return std::nullopt;
   std::vector<std::string> keys;
   for (const auto& entry : *entries) keys.push_back(entry.key);
   return keys;
 }
 
-}  // namespace bb
+}  // namespace bb::platform

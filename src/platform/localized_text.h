@@ -6,18 +6,18 @@
 #include <string>
 
 #include "platform/game_object.h"
-#include "shell/language_listener.h"
+#include "platform/language_listener.h"
 
-namespace bb {
+namespace bb::platform {
 
-class LocalizedText : public platform::Behaviour, public LanguageListener {
+class LocalizedText : public Behaviour, public LanguageListener {
  public:
   std::string key;
   std::string prefix;
   std::string suffix;
 
   // Adds one to `object` and shows its text at once.
-  static LocalizedText* Bind(platform::GameObject& object, std::string key, std::string prefix = {},
+  static LocalizedText* Bind(GameObject& object, std::string key, std::string prefix = {},
                              std::string suffix = {});
   void Refresh();
   void ChangedLanguage(const std::string& language) override;
@@ -28,10 +28,10 @@ class LocalizedText : public platform::Behaviour, public LanguageListener {
 
 // A picture bound to a name: the Image `target` shows the resource
 // "Languages/Assets/<language>/<name>" at start and on every switch.
-class LocalizedAsset : public platform::Behaviour, public LanguageListener {
+class LocalizedAsset : public Behaviour, public LanguageListener {
  public:
   std::string name;
-  platform::Component* target = nullptr;
+  Component* target = nullptr;
 
   void Refresh();
   void ChangedLanguage(const std::string& language) override;
@@ -40,4 +40,4 @@ class LocalizedAsset : public platform::Behaviour, public LanguageListener {
   void Start() override { Refresh(); }
 };
 
-}  // namespace bb
+}  // namespace bb::platform

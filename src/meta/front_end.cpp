@@ -1,4 +1,4 @@
-#include "shell/front_end.h"
+#include "meta/front_end.h"
 
 #include <chrono>
 #include <future>
@@ -7,16 +7,11 @@
 
 #include "audio/builtin_audio.h"
 #include "meta/experience_store.h"
-#include "meta/calibration.h"
-#include "meta/level_list_screen.h"
 #include "meta/settings_screen.h"
 #include "platform/audio_source.h"
 #include "platform/routine.h"
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
-#include "play/scene_names.h"
-#include "shell/init.h"
-#include "shell/main_menu.h"
 
 namespace bb {
 namespace {
@@ -84,14 +79,6 @@ void FrontEnd::EnsurePersistent(Engine& engine) {
   }
   if (!ExperienceStore::Instance) engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   if (!MenuAudio::Instance) AddMenuAudio(engine);
-}
-
-void FrontEnd::Register(Engine& engine, const std::string& openAt) {
-  Init::Register(engine, openAt);
-  MainMenu::Register(engine);
-  LevelListScreen::Register(engine);
-  SettingsScreen::Register(engine);
-  CalibrationController::Register(engine);
 }
 
 const std::optional<FrontEndPick>& FrontEnd::Pick() { return pick; }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bb {
+namespace bb::platform {
 
 class Localization {
  public:
@@ -21,6 +21,9 @@ class Localization {
   static constexpr const char* kDefaultSheet = "Main";
   // Stored-settings key of the last language switched to.
   static constexpr const char* kLastLanguageKey = "LastLanguage";
+  // Stored-settings key of a language the player picked in the settings; while
+  // it is stored it wins over the system language at start.
+  static constexpr const char* kChosenLanguageKey = "Language";
 
   // The sheet titles, the first being the default. Drops the text table and the
   // language list, so the next use builds them again (tests, tools).
@@ -49,4 +52,4 @@ class Localization {
   static std::optional<std::vector<std::string>> FileKeys(std::string_view code, std::string_view sheet);
 };
 
-}  // namespace bb
+}  // namespace bb::platform
