@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/routine.h"
+#include "platform/screen.h"
 #include "platform/ui/ui_input.h"
 #include "platform/xml_record.h"
 #include "play/level_manager.h"
@@ -131,6 +132,17 @@ void LevelListScreen::Start() {
     if (difficultySelector) difficultySelector->SetDifficulty(manager->difficulty);
   }
   StartRoutine(StartSelection());
+  // A player who switched the gamepad on plays with it here: the pointer hides; with no pad
+  // connected any more the switch goes back off.
+  if (platform::Prefs::GetString("Gamepad") == "true") {
+    const auto& pads = gameObject().engine().input().gamepads();
+    if (pads.empty() || pads.front().name.empty()) {
+      platform::Prefs::SetString("Gamepad", "false");
+    } else {
+      for (const auto& pad : pads) platform::Log::Info("Gamepad: " + pad.name);
+      platform::Screen::SetCursorVisible(false);
+    }
+  }
 }
 
 platform::Routine LevelListScreen::StartSelection() {

@@ -7,6 +7,7 @@
 #include "platform/camera.h"
 #include "platform/label.h"
 #include "platform/prefs.h"
+#include "platform/screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_input.h"
@@ -60,6 +61,7 @@ Difficulty LevelManagerDifficulty() {
 void Build(Engine& engine) {
   FrontEnd::EnsurePersistent(engine);
   if (MenuAudio::Instance) MenuAudio::Instance->ResumeMusic();
+  platform::Screen::SetCursorVisible(true);  // the level list hides it for a gamepad player
   auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
   camera->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
   auto* title = Put<Label>(engine, "title", nullptr, {0, 70, 1920, 130}, "Beatbrawl", 104);

@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/presentation.h"
+#include "platform/screen.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_input.h"
 #include "play/level_manager.h"
@@ -112,6 +113,20 @@ TEST_F(MenusTest, TheTabletShowsThePlayersLevelAndExperience) {
   EXPECT_FALSE(list.pages[0]->activeSelf());
   list.OnTabletBackButton();
   EXPECT_FALSE(list.tablet->activeSelf());
+}
+
+TEST_F(MenusTest, TheGamepadSwitchGoesOffWhenNoPadIsConnected) {
+  platform::Prefs::SetString("Gamepad", "true");
+  OpenList();
+  EXPECT_EQ(platform::Prefs::GetString("Gamepad"), "false");
+  platform::Prefs::SetString("Gamepad", "true");
+  engine_.input().QueueGamepadAdded(3, "Test Pad");
+  engine_.StepFrames(1);
+  platform::LogCapture log;
+  OpenList();
+  EXPECT_EQ(platform::Prefs::GetString("Gamepad"), "true");
+  EXPECT_TRUE(log.Contains("Gamepad: Test Pad"));
+  EXPECT_FALSE(platform::Screen::TakeRequest().cursorVisible.value_or(true)) << "the pointer hides";
 }
 
 TEST_F(MenusTest, ASecondClickWithinASecondChangesNothing) {
