@@ -139,6 +139,7 @@ void SettingsScreen::Start() {
   LoadKeyBindings();
   for (int i = 0; i < 6; ++i) ShowBinding(i);
   ChangedLanguage(platform::Localization::CurrentLanguage());
+  if (onStarted) onStarted();
 }
 
 void SettingsScreen::FillResolutions(const std::string& select) {

@@ -6,6 +6,7 @@
 // volumes and the window choice.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class SettingsScreen : public platform::Behaviour, public platform::LanguageList
   BindAction bindingAction = BindAction::left;
 
   static void Register(platform::Engine& engine);
+  // Run at the end of every settings start (the shell tells the host to show its banner).
+  static inline std::function<void()> onStarted;
   // The menus' mixer: groups "Music" and "Effects" with the parameters "Music" and "Hit1".
   static platform::AudioMixer& Mixer();
   // The stored volumes on the mixer (each only when stored).

@@ -3,6 +3,8 @@
 #include "meta/calibration.h"
 #include "meta/level_list_screen.h"
 #include "meta/settings_screen.h"
+#include "platform/log.h"
+#include "shell/host_bridge.h"
 #include "shell/init.h"
 #include "shell/main_menu.h"
 
@@ -14,6 +16,10 @@ void Menus::Register(platform::Engine& engine, const std::string& openAt) {
   LevelListScreen::Register(engine);
   SettingsScreen::Register(engine);
   CalibrationController::Register(engine);
+  SettingsScreen::onStarted = [] {
+    platform::Log::Info("展示Banner");
+    HostBridge::Send(SendToAndroid::MenuScene);
+  };
 }
 
 }  // namespace bb

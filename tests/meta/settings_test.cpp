@@ -17,6 +17,7 @@
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
 #include "meta/front_end.h"
+#include "shell/host_bridge.h"
 #include "shell/menus.h"
 #include "platform/localization.h"
 #include "shell/region_lookup.h"
@@ -83,6 +84,15 @@ TEST_F(SettingsTest, ApplyStoresTheVolumesAndSetsTheMenusMixer) {
   ASSERT_TRUE(MenuAudio::Instance);
   Open();
   EXPECT_FLOAT_EQ(engine_.Find("Settings")->GetComponent<SettingsScreen>()->musicSlider->value(), 0);
+}
+
+TEST_F(SettingsTest, TheSettingsStartTellsTheHostToShowItsBanner) {
+  platform::LogCapture log;
+  const size_t before = HostBridge::sent().size();
+  Open();
+  ASSERT_EQ(HostBridge::sent().size(), before + 1);
+  EXPECT_EQ(HostBridge::sent().back(), SendToAndroid::MenuScene);
+  EXPECT_TRUE(log.Contains("展示Banner"));
 }
 
 TEST_F(SettingsTest, BindingTheLeftArrowToUpLeavesLeftWithoutAKey) {
