@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -26,8 +27,13 @@
 #include "play/level_tools.h"
 #include "play/play_hud.h"
 #include "play/run_profile.h"
-#include "play/start_screen.h"
+#include "play/scene_names.h"
 #include "shell/command_line.h"
+#include "meta/front_end.h"
+#include "shell/init.h"
+#include "shell/menus.h"
+#include "meta/run_title.h"
+#include "shell/region_lookup.h"
 
 namespace {
 
@@ -40,12 +46,36 @@ constexpr const char* kNoDisplay =
     "or give it a virtual display:\n"
     "  xvfb-run -a beatbrawl --demo-ui\n";
 
-// The game's window, or nothing after telling the player how to run without one.
+// The game's window at the largest 16:9 size that fits the desktop (or where
+// the player left it last time, when the stored settings are open), or nothing
+// after telling the player how to run without one.
 std::unique_ptr<sdl::SdlBackend> OpenWindow() {
+  sdl::SdlOptions options;
+  options.fitDisplay = true;
+  if (Prefs::IsOpen() && Prefs::HasKey("windowWidth")) {
+    options.place = sdl::WindowPlace{Prefs::GetInt("windowX"), Prefs::GetInt("windowY"), Prefs::GetInt("windowWidth"),
+                                     Prefs::GetInt("windowHeight"), Prefs::GetString("windowFullScreen") == "true"};
+  }
   std::string error;
-  auto backend = sdl::SdlBackend::Create({}, &error);
+  auto backend = sdl::SdlBackend::Create(options, &error);
   if (!backend) std::fprintf(stderr, kNoDisplay, error.c_str());
   return backend;
+}
+
+// Keeps where the window is for the next start.
+void RememberWindow(const sdl::SdlBackend& window) {
+  const sdl::WindowPlace place = window.place();
+  if (place.width <= 0 || place.height <= 0) return;
+  Prefs::SetInt("windowX", place.x);
+  Prefs::SetInt("windowY", place.y);
+  Prefs::SetInt("windowWidth", place.width);
+  Prefs::SetInt("windowHeight", place.height);
+  Prefs::SetString("windowFullScreen", place.fullScreen ? "true" : "false");
+}
+
+// The window back from an engine that is done with it.
+std::unique_ptr<sdl::SdlBackend> TakeWindow(Engine& engine) {
+  return std::unique_ptr<sdl::SdlBackend>(static_cast<sdl::SdlBackend*>(engine.ReleaseBackend().release()));
 }
 
 // Once `when` holds, saves one screenshot (to `path`, or the usual screenshot
@@ -151,81 +181,108 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
   });
 }
 
-// A built-in level in a window, with sound when there is a sound card. With
-// --screenshot it saves one picture 20 seconds into the song and quits.
-// The level or song of `request` in a window; 1 when it cannot be set up (`why` says why, when given).
-int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string* why = nullptr,
+// The level or song of `request` in `window` (opened when empty, and left
+// there for the next screen), with sound when there is a sound card; 1 when
+// it cannot be set up (`why` says why, when given). With `screenshot` it saves
+// one picture 20 seconds into the song and quits.
+int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique_ptr<sdl::SdlBackend>& window,
+                     std::string* why = nullptr,
                      std::optional<double> restartAt = std::nullopt) {
-  auto backend = OpenWindow();
-  if (!backend) return 1;
-  sdl::SdlBackend* window = backend.get();
+  if (!window) window = OpenWindow();
+  if (!window) return 1;
+  sdl::SdlBackend* shown = window.get();
   int status = 0;
+  SdlAudioDevice audio;
+  if (!audio.Open()) Log::Warning("No sound device; the run plays silently");
+  Engine engine(std::move(window));
+  engine.targetFrameRate = 60;
   {
-    SdlAudioDevice audio;
-    if (!audio.Open()) Log::Warning("No sound device; the run plays silently");
-    Engine engine(std::move(backend));
-    engine.targetFrameRate = 60;
     Presentation presentation(engine);
-    if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) return 1;
-    if (screenshot) {
-      ScreenshotThenQuit(
-          engine, window,
-          [](const Engine&) {
-            const auto* controller = bb::GameController::Instance;
-            return controller && controller->songTime >= 20;
-          },
-          Paths::DataFolder() / "mid_fight.png", &status);
+    if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) {
+      status = 1;
+    } else {
+      // A run started from the command line has not been through the start scene's language choice.
+      if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
+      bb::RunTitle::Add(engine, request.songPath.empty() ? request.level : 0, request.songPath, request.difficulty);
+      if (screenshot) {
+        ScreenshotThenQuit(
+            engine, shown,
+            [](const Engine&) {
+              const auto* controller = bb::GameController::Instance;
+              return controller && controller->songTime >= 20;
+            },
+            Paths::DataFolder() / "mid_fight.png", &status);
+      }
+      if (restartAt) PauseRestartThenQuit(engine, *restartAt);
+      engine.Run();
     }
-    if (restartAt) PauseRestartThenQuit(engine, *restartAt);
-    engine.Run();
   }
+  window = TakeWindow(engine);
   return status;
 }
 
-// The start screen; the level or song picked there is then played in a window,
-// and M after the run (or while paused) comes back to it. With --screenshot it
-// saves one picture of the screen after a second and quits.
-int RunStartScreen(bool screenshot) {
+// The menus; the level or song picked there is then played in the same
+// window, and M after the run (or while paused) comes back to the level list
+// with that level chosen. With --screenshot it saves one picture of the first
+// menu screen after a second and quits.
+int RunFrontEnd(const bb::CommandLine& options) {
+  const bool screenshot = options.Has("--screenshot");
+  bb::ExampleVi::keepLog = options.Has("--log");
   int status = 0;
+  std::string firstScene = bb::Init::kSceneName;
+  Prefs::Open(Paths::DataFolder() / "prefs.db");
+  std::unique_ptr<sdl::SdlBackend> window = OpenWindow();
+  if (!window) {
+    Prefs::Close();
+    return 1;
+  }
   for (;;) {
-    std::optional<bb::StartChoice> choice;
+    bb::FrontEnd::ForgetPick();
     {
-      auto backend = OpenWindow();
-      if (!backend) return 1;
-      sdl::SdlBackend* window = backend.get();
       SdlAudioDevice audio;
       if (!audio.Open()) Log::Warning("No sound device; the menu is silent");
-      Engine engine(std::move(backend));
-      engine.targetFrameRate = 60;
-      Presentation presentation(engine);
-      if (screenshot) {
-        ScreenshotThenQuit(engine, window, [](const Engine& e) { return e.unscaledTime >= 1.0; },
-                           Paths::DataFolder() / "start_screen.png", nullptr);
+      sdl::SdlBackend* shown = window.get();
+      Engine engine(std::move(window));
+      {
+        Presentation presentation(engine);
+        if (screenshot) {
+          ScreenshotThenQuit(engine, shown, [](const Engine& e) { return e.unscaledTime >= 1.0; },
+                             Paths::DataFolder() / "start_screen.png", nullptr);
+        }
+        bb::Menus::Register(engine, options.scene);
+        engine.LoadScene(firstScene);
+        engine.Run();
       }
-      bb::StartScreen::Register(engine);
-      engine.LoadScene(bb::StartScreen::kName);
-      engine.Run();
-      choice = bb::StartScreen::Choice();
+      window = TakeWindow(engine);
     }
-    if (!choice) return status;
+    RememberWindow(*window);
+    const auto pick = bb::FrontEnd::Pick();
+    if (!pick || window->QuitRequested()) break;
     bb::RunRequest request;
-    request.level = choice->level > 0 ? choice->level : 1;
-    request.songPath = choice->songPath;
-    request.difficulty = choice->difficulty;
+    request.level = pick->level > 0 ? pick->level : 1;
+    request.songPath = pick->songPath;
+    request.difficulty = pick->difficulty;
+    request.arenaName = pick->arenaName;
+    request.autoplay = options.autoplay;
+    request.seed = options.seed.value_or(1);
     request.fromStartScreen = true;
-    Prefs::Open(Paths::DataFolder() / "prefs.db");
     std::string why;
-    status = RunLevelWindowed(request, false, &why);
-    Prefs::Close();
+    status = RunLevelWindowed(request, false, window, &why);
+    RememberWindow(*window);
     // A song that cannot be played sends the player back to pick another, with the reason.
     if (status != 0 && !request.songPath.empty()) {
-      bb::StartScreen::SetProblem(
+      bb::FrontEnd::SetProblem(
           why.empty() ? "Cannot play " + std::filesystem::path(request.songPath).filename().string() : why,
           request.songPath);
+      firstScene = bb::scenes::kLevelSelection;
       continue;
     }
-    if (!bb::PlayKeys::TakeBackToMenu()) return status;
+    if (!bb::PlayKeys::TakeBackToMenu() || window->QuitRequested()) break;
+    firstScene = request.songPath.empty() ? bb::scenes::kMetaGame : bb::scenes::kLevelSelection;
   }
+  window.reset();
+  Prefs::Close();
+  return status;
 }
 
 // A built-in level played headless to its end; --results writes its numbers.
@@ -245,7 +302,10 @@ int RunLevel(const bb::CommandLine& options) {
   // Nobody's own run: what it earns stays out of the player's profile unless asked.
   const bool scratch = (options.autoplay || options.headless) && !options.Has("--keep-progress");
   const bb::RunProfile profile(Paths::DataFolder() / "prefs.db", scratch);
-  if (!options.headless) return RunLevelWindowed(request, options.Has("--screenshot"), nullptr, options.restartAt);
+  if (!options.headless) {
+    std::unique_ptr<sdl::SdlBackend> window;
+    return RunLevelWindowed(request, options.Has("--screenshot"), window, nullptr, options.restartAt);
+  }
   bb::RunReport report;
   if (!bb::HeadlessRun::Play(request, &report)) return 1;
   std::printf("%s", report.ToJson().c_str());
@@ -300,10 +360,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options->level || !options->song.empty()) {
     status = RunLevel(*options);
-  } else if (options->flags.empty() || (options->flags.size() == 1 && options->Has("--screenshot"))) {
-    status = RunStartScreen(options->Has("--screenshot"));
   } else {
-    std::fputs(bb::CommandLine::Usage().c_str(), stdout);
+    status = RunFrontEnd(*options);
   }
   bb::platform::sdl::ShutDownSdl();
   return status;

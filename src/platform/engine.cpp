@@ -138,6 +138,19 @@ GameObject* Engine::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::unique_ptr<Backend> Engine::ReleaseBackend() {
+  std::unique_ptr<Backend> released = std::move(backend_);
+  backend_ = std::make_unique<FixedBackend>();
+  return released;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (o && !o->pendingDestroy_ && !o->parent_) roots.push_back(o.get());
+  return roots;
+}
+
 size_t Engine::ObjectCount() const {
   return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
 }
@@ -257,6 +270,7 @@ void Engine::BuildScene(const std::string& name) {
   activeScene_ = name;
   auto it = scenes_.find(name);
   if (it != scenes_.end() && it->second.build) it->second.build(*this);
+  activeSceneChanged.Invoke(activeScene_);
 }
 
 void Engine::ProcessSceneLoad() {

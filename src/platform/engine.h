@@ -84,6 +84,8 @@ class Engine {
   // Root objects only: kept when another scene is loaded.
   void DontDestroyOnLoad(GameObject* object);
   GameObject* Find(std::string_view name) const;
+  // Objects without a parent (not yet destroyed), in creation order.
+  std::vector<GameObject*> RootObjects() const;
   size_t ObjectCount() const;
 
   // Named object templates: a function that builds a fresh copy.
@@ -116,10 +118,13 @@ class Engine {
   // Engine-level systems (audio, presentation) hook into the frame here.
   Event<Engine&> afterInput;    // after input, before the physics steps
   Event<Engine&> beforeRender;  // after scripts, routines and scene changes
+  Event<const std::string&> activeSceneChanged;  // a scene was built, with its name
 
   RoutineScheduler& routines() { return routines_; }
   Input& input() { return input_; }
   Backend* backend() const { return backend_.get(); }
+  // Hands the backend (the window) on to the next engine; this one keeps a plain fixed-time one.
+  std::unique_ptr<Backend> ReleaseBackend();
   WorkerPool& workers();
 
   // ---- time (see Time for the script-facing view)

@@ -12,6 +12,7 @@ struct Graphics {
   std::mutex mutex;
   std::string name = "Headless";
   bool instancing = true;
+  std::string preferredLocale;
 };
 
 Graphics& G() {
@@ -94,6 +95,10 @@ SystemLanguage SystemInfo::LanguageOfLocale(std::string_view locale) {
 }
 
 SystemLanguage SystemInfo::systemLanguage() {
+  {
+    std::lock_guard lock(G().mutex);
+    if (!G().preferredLocale.empty()) return LanguageOfLocale(G().preferredLocale);
+  }
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "LANG"}) {
     const char* v = std::getenv(var);
     if (v && *v) return LanguageOfLocale(v);
@@ -130,6 +135,11 @@ std::string SystemInfo::graphicsDeviceName() {
 bool SystemInfo::supportsInstancing() {
   std::lock_guard lock(G().mutex);
   return G().instancing;
+}
+
+void SystemInfo::ReportPreferredLocale(std::string locale) {
+  std::lock_guard lock(G().mutex);
+  G().preferredLocale = std::move(locale);
 }
 
 void SystemInfo::ReportGraphics(std::string deviceName, bool instancing) {

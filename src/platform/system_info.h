@@ -20,8 +20,11 @@ const char* PlatformName(Platform platform);
 class SystemInfo {
  public:
   static constexpr const char* applicationIdentifier = "org.beatbrawl.game";
-  // From LC_ALL, LC_MESSAGES, LANGUAGE or LANG, in that order ("ru_RU.UTF-8" -> Russian).
+  // The desktop's preferred locale when a backend reported one, else from LC_ALL,
+  // LC_MESSAGES, LANGUAGE or LANG, in that order ("ru_RU.UTF-8" -> Russian).
   static SystemLanguage systemLanguage();
+  // The first of the desktop's preferred locales ("zh_TW"); "" forgets it.
+  static void ReportPreferredLocale(std::string locale);
   // A locale name as found in those variables; "C", "POSIX" and "" are English.
   static SystemLanguage LanguageOfLocale(std::string_view locale);
   static Platform platform();

@@ -122,7 +122,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   level->enemySetPathHard = entry->enemySetFileHard;
   level->enemySet = LevelEnemySet::Load(hard ? entry->enemySetFileHard : entry->enemySetFile);
   if (!level->enemySet) return 0;
-  if (art) level->arenaName = entry->arenaName;
+  if (art) level->arenaName = request.arenaName.empty() ? entry->arenaName : request.arenaName;
   double seconds = 0;
   if (custom) {
     int shown = -1;

@@ -23,6 +23,7 @@ struct RunRequest {
   // Abilities switched on for this run only, by catalogue key.
   std::vector<std::string> abilities;
   bool fromStartScreen = false;  // the menu key goes back to it
+  std::string arenaName;    // empty: the level's own
   double frameSeconds = 1.0 / 60.0;
 };
 

@@ -18,8 +18,11 @@ void SceneButton::OnClickCustom(const std::string& scene) { Open(scene, true); }
 void SceneButton::Open(const std::string& scene, bool customEntry) {
   MenuAudio::Click();
   if (LevelManager::Instance) LevelManager::Instance->customMenuEntered = customEntry;
-  gameObject().engine().LoadScene(scene);
-  platform::Log::Info("Loading scene: " + scene);
+  // Outside a frame the load happens at once and takes this button (and `scene`, its name) with it.
+  const std::string name = scene;
+  platform::Engine& engine = gameObject().engine();
+  platform::Log::Info("Loading scene: " + name);
+  engine.LoadScene(name);
 }
 
 }  // namespace bb

@@ -65,8 +65,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
       c.flagValues.push_back(v);
-    } else if (a.rfind("--", 0) == 0) {
+    } else if (a == "--scene") {
+      if (!value(c.scene)) return fail("--scene needs a menu scene (LevelSelection, MetaGame, ...)");
+    } else if (a == "--demo-ui" || a == "--screenshot" || a == "--serialization-test" || a == "--log" ||
+               a == "--keep-progress" || a == "--list-abilities" || a == "--shop") {
       c.flags.push_back(a);
+    } else if (a.rfind("-", 0) == 0) {
+      return fail("unknown option '" + a + "'");
     } else {
       return fail("unexpected argument '" + a + "'");
     }
@@ -98,6 +103,8 @@ std::string CommandLine::Usage() {
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
+         "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"
+         "  --log                     write the log (release builds keep it off)\n"
          "  --help                    show this text\n";
 }
 

@@ -19,7 +19,8 @@ struct CommandLine {
   std::optional<double> restartAt;   // --restart-at SECONDS (a check of the pause and restart)
   bool help = false;                 // --help, -h
   std::vector<std::string> abilities;  // --ability KEY, repeatable: switched on for this run
-  // Tools and demos that later parts of the game add, as given (e.g. "--demo-ui").
+  std::string scene;                 // --scene NAME: the menus open there
+  // Tools and switches without a value, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;
   std::vector<std::string> flagValues;  // values of flags that take one, in order
 

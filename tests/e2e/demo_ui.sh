@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The presentation demo on a virtual display: it takes its own screenshot (as
 # F12 does) and quits; the picture must have the window's size and show real
-# content. Without a display the game must say so and fail.
+# content (the window fills the 1280 x 720 screen). Without a display the game
+# must say so and fail.
 # Usage: demo_ui.sh BIN_DIR   (the picture is kept as BIN_DIR/e2e-demo-ui.png)
 set -euo pipefail
 bin=${1:?usage: demo_ui.sh BIN_DIR}
@@ -22,7 +23,7 @@ grep -q -- "--headless" "$work/nodisplay.txt" || { echo "demo_ui: no hint about 
 # allocations to the end of the process; leaks of our own code are the unit
 # tests' business (they run the SDL backend too), so leak checking is off here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
-if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" \
+if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
     "$bin/beatbrawl" --demo-ui --screenshot --data "$work" >"$work/run.txt" 2>&1; then
   echo "demo_ui: the demo failed"; cat "$work/run.txt"; exit 1
 fi

@@ -50,9 +50,14 @@ TEST(CommandLine, ParsesTheGameOptions) {
   EXPECT_EQ(c->seed, 9u);
   EXPECT_EQ(c->data, "/tmp/d");
   for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"--level"}, {"--level", "x"}, {"--difficulty", "easy"}, {"--seed", "-1"}, {"stray"}}) {
+           {"--level"}, {"--level", "x"}, {"--difficulty", "easy"}, {"--seed", "-1"}, {"stray"}, {"--scene"}}) {
     EXPECT_FALSE(CommandLine::Parse(bad, &error));
     EXPECT_FALSE(error.empty());
+  }
+  // An option the game does not know is named, whatever it looks like.
+  for (const char* unknown : {"--fullscreen", "-x", "--demo"}) {
+    EXPECT_FALSE(CommandLine::Parse({"--level", "1", unknown}, &error));
+    EXPECT_EQ(error, std::string("unknown option '") + unknown + "'");
   }
 }
 

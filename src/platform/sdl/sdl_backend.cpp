@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -50,6 +51,18 @@ void ReportGraphics(const std::string& rendererName) {
     instancing = true;
   }
   SystemInfo::ReportGraphics(chip, instancing);
+}
+
+// The desktop's first preferred locale as "language_REGION".
+void ReportPreferredLocale() {
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return;
+  if (locales[0].language) {
+    std::string locale = locales[0].language;
+    if (locales[0].country) locale += std::string("_") + locales[0].country;
+    SystemInfo::ReportPreferredLocale(locale);
+  }
+  SDL_free(locales);
 }
 
 std::filesystem::path NewScreenshotPath() {
@@ -100,9 +113,17 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
   ttfStarted_ = true;
   IMG_Init(IMG_INIT_PNG);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
-  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                             options.height, flags);
+  bool full = options.fullScreen;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = options.width, height = options.height;
+  if (options.fitDisplay || options.place) {
+    SDL_Rect usable{0, 0, options.width, options.height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const WindowPlace fit = Fit(options.place, usable.x, usable.y, usable.w, usable.h);
+    x = fit.x, y = fit.y, width = fit.width, height = fit.height;
+    full = full || (options.place && options.place->fullScreen);
+  }
+  if (full) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!window_) {
     *error = std::string("no window could be opened (") + SDL_GetError() + ")";
     return false;
@@ -117,6 +138,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "";
   ReportGraphics(rendererName_);
+  ReportPreferredLocale();
   SDL_RenderSetLogicalSize(renderer_, Screen::designWidth, Screen::designHeight);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // Plain colours are drawn with a 1 x 1 white picture, so they rotate like pictures.
@@ -163,6 +185,33 @@ void SdlBackend::ReportWindow() {
     if (std::find(modes.begin(), modes.end(), r) == modes.end()) modes.push_back(r);
   }
   Screen::ReportDisplay(current, std::move(modes));
+}
+
+WindowPlace SdlBackend::Fit(const std::optional<WindowPlace>& want, int ux, int uy, int uw, int uh) {
+  WindowPlace p;
+  if (!want || want->width <= 0 || want->height <= 0) {
+    p.width = std::min(uw, uh * 16 / 9);
+    p.height = p.width * 9 / 16;
+    p.x = ux + (uw - p.width) / 2;
+    p.y = uy + (uh - p.height) / 2;
+    return p;
+  }
+  p = *want;
+  p.width = std::clamp(p.width, 320, std::max(320, uw));
+  p.height = std::clamp(p.height, 180, std::max(180, uh));
+  p.x = std::clamp(p.x, ux, std::max(ux, ux + uw - p.width));
+  p.y = std::clamp(p.y, uy, std::max(uy, uy + uh - p.height));
+  return p;
+}
+
+WindowPlace SdlBackend::place() const {
+  WindowPlace p;
+  if (!window_) return p;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  p.fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  SDL_GetWindowSize(window_, &p.width, &p.height);
+  return p;
 }
 
 void SdlBackend::ApplyScreenRequests() {

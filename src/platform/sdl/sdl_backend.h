@@ -22,10 +22,20 @@ namespace bb::platform::sdl {
 class SdlPictures;
 class SdlText;
 
+// Where the window is: position and size in screen pixels, and full screen.
+struct WindowPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullScreen = false;
+};
+
 struct SdlOptions {
   std::string title = "Beatbrawl";
   int width = 1280, height = 720;
   bool fullScreen = false;
+  // Open at the largest 16:9 size that fits the display's usable area
+  // (width and height are then ignored), or at `place` kept on the screen.
+  bool fitDisplay = false;
+  std::optional<WindowPlace> place;
   bool vSync = true;
   // Sleep to hold the target frame rate; off for benchmarks.
   bool paceFrames = true;
@@ -53,6 +63,9 @@ class SdlBackend final : public Backend {
   void RequestScreenshot(std::optional<std::filesystem::path> file = std::nullopt);
   const std::optional<std::filesystem::path>& lastScreenshot() const { return lastScreenshot_; }
   SDL_Window* window() const { return window_; }
+  WindowPlace place() const;
+  // A window of `want` kept inside `usable`, or the largest 16:9 one in it when `want` is none.
+  static WindowPlace Fit(const std::optional<WindowPlace>& want, int usableX, int usableY, int usableW, int usableH);
   SDL_Renderer* renderer() const { return renderer_; }
   const std::string& rendererName() const { return rendererName_; }
   const SdlText& text() const { return *text_; }

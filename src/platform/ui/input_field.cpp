@@ -110,6 +110,7 @@ void InputField::OnKeys(const Input& input) {
   }
   if (input.GetKeyDown("Return") || input.GetKeyDown("KeypadEnter")) {
     EndEdit();
+    onSubmit.Invoke(text_);
     return;
   }
   if (!input.textThisFrame().empty()) Insert(input.textThisFrame());

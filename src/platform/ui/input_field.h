@@ -22,6 +22,8 @@ class InputField : public Widget {
   TextStyle textStyle{{}, 32, HAlign::Left, VAlign::Middle};
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
+  // Return (or Enter) ended the edit: the form's OK, after onEndEdit.
+  Event<const std::string&> onSubmit;
 
   const std::string& text() const { return text_; }
   void SetText(const std::string& t);  // caret to the end; onValueChanged when it changes

@@ -28,7 +28,9 @@ const fs::path kResources = fs::path(BB_SOURCE_DIR) / "data";
 constexpr double kCeilingDb = -0.3;
 
 // Songs that are not levels.
-bool IsLevel(const std::string& stem) { return stem != "menu_theme" && stem != "default_custom_track"; }
+bool IsLevel(const std::string& stem) {
+  return stem != "menu_theme" && stem != "default_custom_track" && stem != "calib_125";  // the timing check's loop
+}
 
 class ShippedSong : public testing::TestWithParam<std::string> {};
 

@@ -1,0 +1,107 @@
+#include "meta/front_end.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <utility>
+
+#include "audio/builtin_audio.h"
+#include "meta/experience_store.h"
+#include "meta/settings_screen.h"
+#include "platform/audio_source.h"
+#include "platform/routine.h"
+#include "play/level_manager.h"
+#include "play/menu_audio.h"
+
+namespace bb {
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+
+std::optional<FrontEndPick> pick;
+std::string pendingProblem, pendingPath;
+
+// The menu theme is rendered on a worker so the menu comes up at once; it starts, looping,
+// when it is ready.
+class MenuMusicLoader : public platform::Behaviour {
+ public:
+  platform::AudioSource* music = nullptr;
+  std::future<std::shared_ptr<platform::AudioClip>> clip;
+
+ protected:
+  void Update() override {
+    if (!clip.valid() || clip.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (auto ready = clip.get(); ready && music) {
+      music->SetClip(std::move(ready));
+      music->SetLoop(true);
+      music->Play();
+    }
+  }
+};
+
+void AddMenuAudio(Engine& engine) {
+  GameObject* object = engine.CreateObject("MenuAudio");
+  auto* audio = object->AddComponent<MenuAudio>();
+  audio->music = engine.CreateObject("MenuMusic", object)->AddComponent<platform::AudioSource>();
+  audio->music->SetVolume(0.6f);
+  audio->click = engine.CreateObject("MenuClick", object)->AddComponent<platform::AudioSource>();
+  audio->click->SetClip(BuiltinAudio::LoadSoundClip("menu_click"));
+  audio->music->outputAudioMixerGroup = SettingsScreen::Mixer().FindGroup("Music");
+  audio->click->outputAudioMixerGroup = SettingsScreen::Mixer().FindGroup("Effects");
+  SettingsScreen::ApplyStoredVolumes();
+  auto* loader = object->AddComponent<MenuMusicLoader>();
+  loader->music = audio->music;
+  loader->clip = std::async(std::launch::async, [] { return BuiltinAudio::LoadSongClip("menu_theme"); });
+}
+
+class QuitSoon : public platform::Behaviour {
+ protected:
+  void Start() override { StartRoutine(Run(gameObject().engine())); }
+
+ private:
+  static platform::Routine Run(Engine& engine) {
+    co_await platform::WaitSecondsRealtime(0.12f);
+    engine.Quit();
+  }
+};
+
+}  // namespace
+
+void FrontEnd::EnsurePersistent(Engine& engine) {
+  if (!LevelManager::Instance) {
+    auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
+    const Memory& m = memory();
+    level->difficulty = m.difficulty;
+    level->leaderboardName = m.leaderboardName;
+    level->fromLevelList = m.fromLevelList;
+    level->levelListScroll = m.levelListScroll;
+  }
+  if (!ExperienceStore::Instance) engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
+  if (!MenuAudio::Instance) AddMenuAudio(engine);
+}
+
+const std::optional<FrontEndPick>& FrontEnd::Pick() { return pick; }
+
+void FrontEnd::Choose(Engine& engine, FrontEndPick chosen) {
+  pick = std::move(chosen);
+  engine.CreateObject("QuitSoon")->AddComponent<QuitSoon>();
+}
+
+void FrontEnd::ForgetPick() { pick.reset(); }
+
+FrontEnd::Memory& FrontEnd::memory() {
+  static Memory m;
+  return m;
+}
+
+void FrontEnd::SetProblem(std::string text, std::string songPath) {
+  pendingProblem = std::move(text);
+  pendingPath = std::move(songPath);
+}
+
+std::pair<std::string, std::string> FrontEnd::TakeProblem() {
+  return {std::exchange(pendingProblem, {}), std::exchange(pendingPath, {})};
+}
+
+}  // namespace bb

@@ -1,0 +1,52 @@
+#pragma once
+// What the menus share (Menus::Register in shell/ puts their scenes
+// together): the level manager, experience store and menu audio they keep,
+// and the pick that ends them. A level or song picked
+// there is recorded and ends the loop a moment later (so its click is heard);
+// the caller plays it and comes back to the level list with the played level
+// chosen again.
+
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+#include "play/difficulty.h"
+
+namespace bb {
+
+struct FrontEndPick {
+  int level = 0;         // 1.. for a built-in level; 0 for the player's song
+  std::string songPath;  // set for the player's song
+  Difficulty difficulty = Difficulty::Normal;
+  std::string arenaName;  // the arena chosen in the level list; empty: the level's own
+};
+
+class FrontEnd {
+ public:
+  // What the level list keeps between visits (a run in between rebuilds the
+  // level manager): the played level, the difficulty and where the list was.
+  struct Memory {
+    Difficulty difficulty = Difficulty::Normal;
+    std::string leaderboardName;
+    bool fromLevelList = false;
+    float levelListScroll = 0;
+  };
+
+  // The level manager, experience store and menu audio of the menus, when the
+  // engine has none yet; the level manager takes what Memory kept.
+  static void EnsurePersistent(platform::Engine& engine);
+
+  static const std::optional<FrontEndPick>& Pick();
+  // Records the pick and ends the engine's loop a moment later.
+  static void Choose(platform::Engine& engine, FrontEndPick pick);
+  static void ForgetPick();
+  static Memory& memory();
+
+  // A line the main menu shows under the song field next time (why the last
+  // song could not be played), with that song's path back in the field.
+  static void SetProblem(std::string text, std::string songPath);
+  // Taken (and cleared) by the main menu when it is built.
+  static std::pair<std::string, std::string> TakeProblem();
+};
+
+}  // namespace bb

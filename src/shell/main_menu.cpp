@@ -1,0 +1,141 @@
+#include "shell/main_menu.h"
+
+#include <filesystem>
+#include <string>
+
+#include "meta/menu_widgets.h"
+#include "platform/camera.h"
+#include "platform/label.h"
+#include "platform/prefs.h"
+#include "platform/screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/ui_input.h"
+#include "play/level_manager.h"
+#include "play/menu_audio.h"
+#include "play/scene_button.h"
+#include "play/scene_names.h"
+#include "meta/front_end.h"
+#include "platform/localization.h"
+#include "platform/localized_text.h"
+
+namespace bb {
+namespace {
+
+using platform::Button;
+using platform::Engine;
+using platform::GameObject;
+using platform::Label;
+using menu::Put;
+
+constexpr const char* kSettingsScene = "Settings";
+constexpr float kColumnX = 660, kColumnW = 600, kRowH = 84, kRowStep = 100;
+
+Button* MenuButton(Engine& engine, const std::string& name, float y, const char* key) {
+  auto* button = Put<Button>(engine, name, nullptr, {kColumnX, y, kColumnW, kRowH});
+  button->textStyle.hAlign = platform::HAlign::Center;
+  menu::MenuColors(*button);
+  platform::LocalizedText::Bind(button->gameObject(), key);
+  return button;
+}
+
+// A scene button; while the build has no such scene it is unusable and says so.
+Button* SceneEntry(Engine& engine, const std::string& name, float y, const char* key, const char* scene) {
+  Button* button = MenuButton(engine, name, y, key);
+  if (engine.HasScene(scene)) {
+    button->gameObject().AddComponent<SceneButton>()->sceneName = scene;
+  } else {
+    button->usable = false;
+    auto* note = Put<Label>(engine, name + "_note", nullptr, {kColumnX + kColumnW + 24, y, 520, kRowH}, "", 28);
+    note->style.vAlign = platform::VAlign::Middle;
+    note->color = {0.75f, 0.72f, 0.85f, 1};
+    platform::LocalizedText::Bind(note->gameObject(), "menu_unavailable");
+  }
+  return button;
+}
+
+Difficulty LevelManagerDifficulty() {
+  return LevelManager::Instance ? LevelManager::Instance->difficulty : Difficulty::Normal;
+}
+
+void Build(Engine& engine) {
+  FrontEnd::EnsurePersistent(engine);
+  if (MenuAudio::Instance) MenuAudio::Instance->ResumeMusic();
+  platform::Screen::SetCursorVisible(true);  // the level list hides it for a gamepad player
+  auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
+  camera->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
+  auto* title = Put<Label>(engine, "title", nullptr, {0, 70, 1920, 130}, "Beatbrawl", 104);
+  title->style.hAlign = platform::HAlign::Center;
+
+  float y = 250;
+  Button* play = SceneEntry(engine, "play", y, "menu_play", scenes::kMetaGame);
+  Button* own = MenuButton(engine, "own_song", y += kRowStep, "menu_own_song");
+  SceneEntry(engine, "tournaments", y += kRowStep, "menu_tournaments", scenes::kTournamentScene);
+  SceneEntry(engine, "tutorial", y += kRowStep, "menu_tutorial", scenes::kTutorialSceneNew);
+  Button* settings = SceneEntry(engine, "settings", y += kRowStep, "menu_settings", kSettingsScene);
+  Button* quit = MenuButton(engine, "quit", y += kRowStep, "menu_quit");
+  quit->onClick.Add([&engine] {
+    MenuAudio::Click();
+    FrontEnd::ForgetPick();
+    engine.Quit();
+  });
+
+  // The player's own song: a path and its Play button (Return in the field plays too).
+  GameObject* panel = engine.CreateObject("own_song_panel");
+  const float panelY = y + kRowStep + 20;
+  auto* caption = Put<Label>(engine, "own_caption", panel, {kColumnX, panelY, 900, 50}, "", 34);
+  platform::LocalizedText::Bind(caption->gameObject(), "own_song_caption");
+  auto* path = Put<platform::InputField>(engine, "song_path", panel, {kColumnX, panelY + 56, 440, 64});
+  path->placeholder = "/path/to/song.mp3";
+  auto* playSong = Put<Button>(engine, "play_song", panel, {kColumnX + 450, panelY + 56, 150, 64});
+  menu::MenuColors(*playSong);
+  platform::LocalizedText::Bind(playSong->gameObject(), "own_song_play");
+  auto* problem = Put<Label>(engine, "problem", panel, {kColumnX, panelY + 130, 1200, 50}, "", 30);
+  problem->color = {1, 0.5f, 0.45f, 1};
+  problem->style.wrap = true;
+  auto [problemText, problemPath] = FrontEnd::TakeProblem();
+  problem->text = problemText;
+  path->SetText(problemPath);
+  panel->SetActive(!problemText.empty());
+
+  const auto playOwnSong = [&engine, path, problem] {
+    MenuAudio::Click();
+    std::error_code error;
+    if (path->text().empty() || !std::filesystem::is_regular_file(path->text(), error)) {
+      problem->text = platform::Localization::Get("own_song_missing");
+      return;
+    }
+    FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}});
+  };
+  playSong->onClick.Add(playOwnSong);
+  path->onSubmit.Add([playOwnSong](const std::string&) { playOwnSong(); });
+  own->onClick.Add([panel, path] {
+    MenuAudio::Click();
+    panel->SetActive(true);
+    if (auto* ui = platform::UiInput::Current()) ui->SetSelected(path);
+    path->BeginEdit();
+  });
+
+  // Playing waits for the timing check; the settings lead there.
+  Button* first = play;
+  if (!platform::Prefs::HasKey("InputDelay")) {
+    play->usable = false;
+    own->usable = false;
+    auto* hint = Put<Label>(engine, "needs_calibration", nullptr, {kColumnX + kColumnW + 24, 250, 560, kRowH}, "", 28);
+    hint->style.vAlign = platform::VAlign::Middle;
+    hint->style.wrap = true;
+    hint->color = {1, 0.75f, 0.4f, 1};
+    platform::LocalizedText::Bind(hint->gameObject(), "menu_needs_calibration");
+    first = settings;
+  }
+  if (auto* ui = platform::UiInput::Current()) {
+    ui->firstSelected = first;
+    ui->SetSelected(first);
+  }
+}
+
+}  // namespace
+
+void MainMenu::Register(Engine& engine) { engine.RegisterScene(scenes::kLevelSelection, Build); }
+
+}  // namespace bb

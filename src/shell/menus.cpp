@@ -1,0 +1,25 @@
+#include "shell/menus.h"
+
+#include "meta/calibration.h"
+#include "meta/level_list_screen.h"
+#include "meta/settings_screen.h"
+#include "platform/log.h"
+#include "shell/host_bridge.h"
+#include "shell/init.h"
+#include "shell/main_menu.h"
+
+namespace bb {
+
+void Menus::Register(platform::Engine& engine, const std::string& openAt) {
+  Init::Register(engine, openAt);
+  MainMenu::Register(engine);
+  LevelListScreen::Register(engine);
+  SettingsScreen::Register(engine);
+  CalibrationController::Register(engine);
+  SettingsScreen::onStarted = [] {
+    platform::Log::Info("展示Banner");
+    HostBridge::Send(SendToAndroid::MenuScene);
+  };
+}
+
+}  // namespace bb
