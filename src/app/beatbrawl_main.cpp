@@ -222,7 +222,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
 }
 
 // The menus; the level or song picked there is then played in the same
-// window, and M after the run (or while paused) comes back to the level list
+// window, and Q after the run (or while paused) comes back to the level list
 // with that level chosen. With --screenshot it saves one picture of the first
 // menu screen after a second and quits.
 int RunFrontEnd(const bb::CommandLine& options) {

@@ -84,7 +84,7 @@ else
   sleep 3
   key Escape          # pause
 fi
-key m
+key q           # back to the menus
 wait_for_log "Level list at player level" 10
 sleep 1
 chosen=$(grep -c "Level chosen: lantern_steps" "$work/run.txt")
