@@ -237,6 +237,19 @@ void LaneStrikes::SwapLaneHead(bool isLeft, float endPosition) {
   if (head) to->PushFront(*head);
 }
 
+void LaneStrikes::MoveAcross(LaneEnemy& enemy, bool toLeft) {
+  Lane* to = OwnLane(toLeft);
+  if (!to || to->Contains(enemy)) return;
+  // Out of the lane it stands in (if any), then first of the other.
+  if (Lane* from = OppositeLane(toLeft)) from->Remove(enemy);
+  to->PushFront(enemy);
+}
+
+void LaneStrikes::ClearDiscs() {
+  for (ThrownDisc* disc : discs) gameObject().engine().Destroy(&disc->gameObject());
+  discs.clear();
+}
+
 void LaneStrikes::UpdateZoneHighlights() {
   StrikeZone* zone = StrikeZone::Instance;
   EnemySpawner* s = Spawner();

@@ -85,6 +85,7 @@ void PlayerCharacter::Start() {
   if (difficulty == Difficulty::Terror) maxHealth /= 2;
   health = baseMaxHealth = maxHealth;
   x = gameObject().transform().localPosition.x;
+  startY_ = gameObject().transform().localPosition.y;
   ShowHealth();
   ShowScore();
   ShowCharge();
@@ -258,6 +259,11 @@ void PlayerCharacter::Strike(bool left) {
   const int c = charge;
   float slide = 0;
   bool nothing = true;
+  // A kill counts for the weapon that dealt it, and a weapon it wins starts
+  // with every use it was given: the blow that won it is not one of them.
+  const WeaponType held = weapon;
+  strikeWeapon_ = held;
+  weaponWon_ = false;
   if (c > 0) {
     charge = 0;
     if (chargeGauge) chargeGauge->fillAmount = 0;
@@ -265,6 +271,7 @@ void PlayerCharacter::Strike(bool left) {
   } else if (lanes) {
     nothing = lanes->StrikeLane(left, slide);
   }
+  strikeWeapon_.reset();
   if (nothing) return;
   if (Zone()) Zone()->ShrinkStep();
   AttachEffects(left);
@@ -278,7 +285,7 @@ void PlayerCharacter::Strike(bool left) {
   dashing = true;
   dashTarget = dashStart;
   dashTarget.x += left ? -slide : slide;
-  if (weapon != WeaponType::None) UseWeapon();
+  if (held != WeaponType::None && !weaponWon_) UseWeapon();
 }
 
 void PlayerCharacter::UseWeapon() {
@@ -468,9 +475,10 @@ void PlayerCharacter::AddScore(int amount) {
   ShowScore();
   StartRoutine(PopupRoutine(amount, std::max(0.0f, 0.25f - sincePopup)));
   sincePopup = 0;
-  if (weapon == WeaponType::WeaponSword) ++swordKills;
-  if (weapon == WeaponType::WeaponDisc) ++discKills;
-  if (weapon == WeaponType::WeaponScythe) ++scytheKills;
+  const WeaponType killer = strikeWeapon_.value_or(weapon);
+  if (killer == WeaponType::WeaponSword) ++swordKills;
+  if (killer == WeaponType::WeaponDisc) ++discKills;
+  if (killer == WeaponType::WeaponScythe) ++scytheKills;
 }
 
 platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
@@ -545,6 +553,7 @@ void PlayerCharacter::ShowWeaponUses() {
 // ---- weapons -----------------------------------------------------------------
 
 void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
+  weaponWon_ = true;
   if (type == weapon) {
     weaponUses = uses;
     ShowWeaponUses();
@@ -686,9 +695,11 @@ void PlayerCharacter::ResetForRun() {
   swordKills = discKills = scytheKills = 0;
   ResetCharge();
   ShowScore();
-  gameObject().transform().localPosition = {1, 50, 0};
+  // Back where the run began, on the floor, with no disc still in the air.
+  gameObject().transform().localPosition = {1, startY_, 0};
   dashing = false;
   x = 1;
+  if (LaneStrikes::Instance) LaneStrikes::Instance->ClearDiscs();
   if (arena) arena->Rebuild();
   attackAnimPlaying = false;
 }

@@ -7,6 +7,7 @@
 // reachable as Instance; it runs headless without art or sound clips.
 
 #include <array>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,6 +206,12 @@ class PlayerCharacter : public platform::Behaviour {
   platform::RoutineHandle hurt_, guard_, missHide_;
   std::size_t nextChargeEffect_ = 0;
   std::size_t nextAttackSource_ = 0;
+  // The weapon held when the running strike began, while it runs.
+  std::optional<WeaponType> strikeWeapon_;
+  // A weapon was equipped since the running strike began.
+  bool weaponWon_ = false;
+  // The floor the fighter stands on (its y at the scene's start).
+  float startY_ = 0;
   GameTuning defaultTuning_;
 };
 

@@ -20,7 +20,10 @@ struct EnemyPoolConfig {
   float speed = 100;
   int scoreValue = 10;
   float attackDistance = 25;
-  BB_RECORD(EnemyPoolConfig, key, variant, figure, count, startHealth, speed, scoreValue, attackDistance)
+  // A jumper's leap after each hit it survives (one entry per hit).
+  std::vector<bool> jumpPattern;
+  BB_RECORD(EnemyPoolConfig, key, variant, figure, count, startHealth, speed, scoreValue, attackDistance,
+            jumpPattern)
 };
 
 struct MainActionConfig {

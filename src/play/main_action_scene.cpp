@@ -143,9 +143,15 @@ GameObject* MakeVariant(Engine& engine, const EnemyPoolConfig& pool, GameObject*
     charger.effectObject = engine.CreateObject("dash_effect", &charger.gameObject());
     return &charger.gameObject();
   }
-  if (variant == "Jumper") return &MakeEnemy<JumperEnemy>(engine, pool, parent).gameObject();
+  if (variant == "Jumper") {
+    auto& jumper = MakeEnemy<JumperEnemy>(engine, pool, parent);
+    jumper.jumpPattern = pool.jumpPattern;
+    return &jumper.gameObject();
+  }
   if (variant == "Miniboss") {
     auto& boss = MakeEnemy<MinibossEnemy>(engine, pool, parent);
+    // Its walk is its phases' pace: the pool's speed, also after a jump.
+    boss.phaseSpeed = boss.speedAfterJump = pool.speed;
     boss.armourDisplay = engine.CreateObject("armour_display", &boss.gameObject());
     return &boss.gameObject();
   }

@@ -50,8 +50,8 @@ TEST(Jumper, LeapsOverTheFighterUntouchableAndLandsInTheOtherLane) {
   EXPECT_EQ(jumper.CurrentHealth(), 2);
 
   scene.Seconds(0.15);
-  // Right reach 100 less one reach step of 20.
-  EXPECT_NEAR(jumper.x(), 40, 1e-3);
+  // One reach step of 20 inside the right border at 100, wherever it was struck.
+  EXPECT_NEAR(jumper.x(), 80, 1e-3);
   EXPECT_FALSE(jumper.isLeft);
   EXPECT_FALSE(jumper.jumping);
   EXPECT_FALSE(jumper.jumpingOver);
