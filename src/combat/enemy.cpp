@@ -5,6 +5,7 @@
 
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_counts.h"
 #include "meta/experience_store.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -296,6 +297,7 @@ platform::Routine Enemy::RetreatRoutine() {
 }
 
 void Enemy::Die() {
+  ++RunCounts::Current().killsByKind[kindKey.empty() ? gameObject().name() : kindKey];
   stunned = false;
   Show(healthBar, false);
   Show(bonusIcon, false);
@@ -308,6 +310,7 @@ void Enemy::Die() {
 }
 
 void Enemy::GrantBonus() {
+  if (bonusType != BonusType::None) ++RunCounts::Current().bonusesTaken[std::string(platform::EnumName(bonusType))];
   switch (bonusType) {
     case BonusType::ReachZone:
       if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(bonusAmount, 5);

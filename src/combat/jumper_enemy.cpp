@@ -4,6 +4,7 @@
 
 #include "combat/lane_jump.h"
 #include "combat/strike_zone.h"
+#include "level/run_counts.h"
 
 namespace bb {
 
@@ -64,6 +65,7 @@ void JumperEnemy::FrameStep() {
   Enemy::FrameStep();
   if (!jumpPending || sliding) return;
   jumpingOver = true;
+  ++RunCounts::Current().jumps;
   SlideBy(jumpDelta, kJumpSeconds);
   jumpPending = false;
 }

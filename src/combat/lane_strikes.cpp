@@ -6,6 +6,7 @@
 #include "combat/fight_links.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
+#include "level/run_counts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "play/game_controller.h"
@@ -182,6 +183,7 @@ ThrownDisc* LaneStrikes::LaunchProjectile(bool isLeft, float speed) {
     }
   }
   discs.push_back(disc);
+  ++RunCounts::Current().discsThrown;
   return disc;
 }
 

@@ -6,6 +6,7 @@
 #include "combat/lane_jump.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_counts.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/xml_record.h"
@@ -85,6 +86,7 @@ bool MinibossEnemy::TakeHit(AttackType type, int damage) {
   // A recorded list shorter than the fight (an old or damaged replay) goes on with plain phases.
   const MinibossStep step = StepAt(stepIndex);
   StartPhase(step == MinibossStep::Null ? MinibossStep::None : step);
+  ++RunCounts::Current().minibossPhaseChanges;
   ShowSteps(stepIndex);
   ++stepIndex;
   return false;
@@ -125,6 +127,7 @@ void MinibossEnemy::JumpOver() {
   SetArmored(false);
   CancelSlide();
   jumping = jumpingOver = true;
+  ++RunCounts::Current().jumps;
   // It takes the head of the other lane with it, so the strikes there meet it.
   Hooks().SwapLaneHead(*this, !isLeft);
   PlayNamed("fade_out");

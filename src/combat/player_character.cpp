@@ -5,6 +5,7 @@
 
 #include "combat/arena_scenery.h"
 #include "combat/lane_strikes.h"
+#include "level/run_counts.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "meta/experience_store.h"
@@ -220,7 +221,7 @@ bool PlayerCharacter::BeatCheck() {
     return true;
   }
   ++controller->misses;
-  PlayVoice(missClip);
+  PlayVoice(missClip, "miss");
   if (missMarker) {
     missMarker->SetActive(false);
     missMarker->SetActive(true);
@@ -422,7 +423,7 @@ void PlayerCharacter::Die(bool left) {
   }
   if (voice) voice->Stop();
   dead = true;
-  PlayVoice(hurtClip);
+  PlayVoice(hurtClip, "hurt");
   if (Spawner()) Spawner()->RetreatAll();
   if (!noDeathSlowdown && Controller()) Controller()->SlowDownMusic();
 }
@@ -443,7 +444,7 @@ platform::Routine PlayerCharacter::HurtRoutine() {
   if (!dead) {
     SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
     PlayState("damage");
-    PlayVoice(hurtClip);
+    PlayVoice(hurtClip, "hurt");
   }
   if (Zone()) Zone()->Collapse();
 }
@@ -580,6 +581,7 @@ void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
     if (source) {
       source->SetClip(clip);
       source->Play();
+      RunCounts::Sound("equip");
     }
   }
   animState = PlayerAnimState::Idle;
@@ -756,12 +758,14 @@ void PlayerCharacter::PlayAttackSound() {
   source->SetClip(clip);
   source->SetPitch(random.Range(0.95f, 1.0f));
   source->Play();
+  RunCounts::Sound("strike");
 }
 
-void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip) {
+void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip, const char* what) {
   if (!voice || !clip) return;
   voice->SetClip(clip);
   voice->Play();
+  RunCounts::Sound(what);
 }
 
 float PlayerCharacter::BeatDuration() const {

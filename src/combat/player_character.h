@@ -186,7 +186,7 @@ class PlayerCharacter : public platform::Behaviour {
   void PlayChargeEffect();
   void PlayHealEffect();
   void PlayAttackSound();
-  void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip);
+  void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip, const char* what);
   void SwapIdleClip(WeaponType type);
   void SetAnimationNumber(int number);
   void PlayState(std::string_view state);

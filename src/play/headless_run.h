@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level/run_counts.h"
 #include "platform/engine.h"
 #include "play/difficulty.h"
 #include "play/main_action_scene.h"
@@ -29,6 +30,7 @@ struct RunReport {
   std::int64_t frames = 0;
   double frameMicrosMedian = 0;
   double frameMicrosP99 = 0;
+  RunCounts counts;
 
   std::string ToJson() const;
 };

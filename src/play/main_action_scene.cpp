@@ -20,6 +20,7 @@
 #include "combat/thrown_disc.h"
 #include "level/enemy_spawner.h"
 #include "level/game_tuning.h"
+#include "level/run_counts.h"
 #include "platform/audio_source.h"
 #include "platform/files.h"
 #include "platform/json_record.h"
@@ -29,6 +30,7 @@
 #include "platform/sprite.h"
 #include "platform/camera.h"
 #include "platform/figure_rig.h"
+#include "play/fight_sounds.h"
 #include "play/play_hud.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
@@ -214,13 +216,14 @@ void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& 
   engine.RegisterTemplate("ThrownDisc", [](Engine& e, GameObject* parent) {
     GameObject* object = e.CreateObject("ThrownDisc", parent);
     object->AddComponent<platform::AudioSource>();
-    object->AddComponent<ThrownDisc>();
+    object->AddComponent<ThrownDisc>()->impactClip = FightSounds::DiscImpact();
     return object;
   });
 }
 
 void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   parts = {};
+  RunCounts::Clear();
   // The tuning and the zone come first: the fighter and the spawner read them at their start.
   GameObject* tuningObject = engine.CreateObject("GameTuning");
   auto* tuning = parts.tuning = tuningObject->AddComponent<GameTuning>();
@@ -245,6 +248,8 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   game->AddComponent<analysis::AnalysisEvents>();
   auto* controller = parts.controller = game->AddComponent<GameController>();
   controller->metronome = engine.CreateObject("Metronome", game)->AddComponent<platform::AudioSource>();
+  controller->metronome->SetClip(FightSounds::Metronome());
+  controller->metronome->SetVolume(0.8f);
   controller->endBanner = Hidden(engine, "EndBanner", game);
   controller->doubleTempoIndicator = Hidden(engine, "DoubleTempo", game);
   controller->nameDialog = Hidden(engine, "NameDialog", game);
@@ -290,6 +295,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->guardDuration = config.guardDuration;
   fighter->tuning = tuning;
   fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
+  FightSounds::Dress(engine, *fighter);
   PlayHud::Build(engine, parts);
   if (!withArt) return;
 
