@@ -222,7 +222,7 @@ TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
     if (child->GetComponent<JumperEnemy>()) ++jumpers;
     if (child->GetComponent<MinibossEnemy>()) ++bosses;
   }
-  EXPECT_EQ(jumpers, 3);
+  EXPECT_EQ(jumpers, 6);
   EXPECT_EQ(bosses, 1);
 }
 

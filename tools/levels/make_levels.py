@@ -41,7 +41,7 @@ PATHS = {
     "Grolm_strong": "Enemies/Heavy/Grolm_strong", "Jumper": "Enemies/Jumper",
     "Miniboss": "Enemies/Boss/Miniboss",
 }
-BONUS_AMOUNT = {"ReachZone": 2, "Health": 2, "Force": 1,
+BONUS_AMOUNT = {"ReachZone": 60, "Health": 2, "Force": 1,
                 "WeaponSword": 4, "WeaponDisc": 4, "WeaponScythe": 3}
 
 # The fight's geometry (data/scenes/MainActionScene.json): enemies start half
@@ -53,10 +53,11 @@ ATTACK_DISTANCE = 25
 SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90}
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
-# charged strike; armour takes plain strikes only; the miniboss keeps coming
+# charged strike; a jumper leaps over at its first strike and takes a second
+# on the other side; armour takes plain strikes only; the miniboss keeps coming
 # back after each blow, so its blows spread over a long window.
 COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
-        "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 1),
+        "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 2),
         "Miniboss": (2, 6)}
 MINIBOSS_WINDOW = 16  # beats over which the miniboss's blows can be made
 # Share of the beats a player is assumed to spend on a fight: the rest is
@@ -277,7 +278,7 @@ def miniboss_chunk(level):
 
 def work(kind):
     """Blows an enemy takes: its health, and one more for a shield's charge."""
-    health = 6 if kind == "Miniboss" else 2 if kind.startswith("Grolm") else 1
+    health = 12 if kind == "Miniboss" else 2 if kind.startswith("Grolm") or kind == "Jumper" else 1
     return health + (1 if kind.endswith("_armor") else 0)
 
 
@@ -480,7 +481,7 @@ def main():
         n = i + 1
         sequence = chunk_sequence(level["song"], level["miniboss"])
         # Each level asks more of a run than the one before, and Hard more than Normal.
-        normal = enemy_set(level, i, False, 1000 + n, sequence, previous)
+        normal = enemy_set(level, i, False, 1010 + n, sequence, previous)
         previous = work_per_run(normal, sequence)
         hard = enemy_set(level, i, True, 2000 + n, sequence, previous)
         write(f"level{n}_enemy_set.xml", enemy_set_xml(normal))
