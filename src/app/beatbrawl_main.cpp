@@ -178,6 +178,7 @@ int RunLevel(const bb::CommandLine& options) {
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
   request.seed = options.seed.value_or(1);
+  request.slips = options.slips;
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
                  options.difficulty.c_str());

@@ -88,6 +88,13 @@ void AutoPlayer::Update() {
   if (!level || !EnemySpawner::Instance || !PlayerCharacter::Instance) return;
   // One press a beat, read the frame after it is made; Hard also wants most of a beat between two,
   // so there every press is made on a tick.
+  if (slipPending_ && controller->actionsThisBeat > 0 && sincePress_ >= 2.5f * platform::Time::deltaTime()) {
+    slipPending_ = false;
+    // A boost: off the beat it costs the combo, and nothing lands on the lanes.
+    gameObject().engine().input().Tap(level->downKey);
+    sincePress_ = 0;
+    return;
+  }
   const bool hard = level->difficulty == Difficulty::Hard || level->difficulty == Difficulty::Terror;
   const float spacing = hard ? 0.85f * controller->beatDuration : 2.5f * platform::Time::deltaTime();
   if (controller->actionsThisBeat > 0 || sincePress_ < spacing) return;
@@ -136,6 +143,7 @@ void AutoPlayer::Press(const std::string& key) {
   gameObject().engine().input().Tap(key);
   sincePress_ = 0;
   ++presses_;
+  if (slips_ > 0 && random_.Range(0, 100) < slips_) slipPending_ = true;
 }
 
 }  // namespace bb

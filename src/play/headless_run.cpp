@@ -150,6 +150,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   if (request.autoplay) {
     auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Seed(request.seed);
+    player->SetSlips(request.slips);
   }
   MainActionScene::Register(engine, *config, art);
   engine.LoadScene(MainActionScene::kName);

@@ -20,6 +20,7 @@ struct RunRequest {
   Difficulty difficulty = Difficulty::Normal;
   bool autoplay = false;
   std::uint64_t seed = 1;
+  int slips = 0;  // the built-in player's presses off the beat, per 100
   std::string resultsPath;  // empty: no file
   double frameSeconds = 1.0 / 60.0;
 };

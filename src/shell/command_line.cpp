@@ -54,6 +54,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       long long n = 0;
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number");
       c.seed = static_cast<unsigned long long>(n);
+    } else if (a == "--slips") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 0 || n > 100) return fail("--slips needs a number from 0 to 100");
+      c.slips = static_cast<int>(n);
     } else if (a == "--write-samples") {
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
@@ -81,6 +85,7 @@ std::string CommandLine::Usage() {
          "  --results FILE.json       write the run's numbers when it ends\n"
          "  --data DIR                keep settings, replays and caches in DIR\n"
          "  --seed N                  repeat a run exactly\n"
+         "  --slips N                 with --autoplay: after N of every 100 presses a second one off the beat\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"

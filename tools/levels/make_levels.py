@@ -53,8 +53,8 @@ ATTACK_DISTANCE = 25
 SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90}
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
-# charged strike; a jumper leaps over at its first strike and takes a second
-# on the other side; armour takes plain strikes only; the miniboss keeps coming
+# charged strike; a jumper (3 health) leaps over at its first strike and is
+# finished on the other side, a charge making two of its three blows one; armour takes plain strikes only; the miniboss keeps coming
 # back after each blow, so its blows spread over a long window.
 COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
         "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 2),
@@ -278,7 +278,7 @@ def miniboss_chunk(level):
 
 def work(kind):
     """Blows an enemy takes: its health, and one more for a shield's charge."""
-    health = 12 if kind == "Miniboss" else 2 if kind.startswith("Grolm") or kind == "Jumper" else 1
+    health = 12 if kind == "Miniboss" else 3 if kind == "Jumper" else 2 if kind.startswith("Grolm") else 1
     return health + (1 if kind.endswith("_armor") else 0)
 
 

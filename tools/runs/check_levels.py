@@ -3,12 +3,14 @@
 what happened in them, from the "counts" of each run's --results report.
 
     python3 tools/runs/check_levels.py [--binary build/release/beatbrawl]
-        [--levels 1-5] [--seeds 1-10] [--difficulty normal] [--jobs 4] [--keep DIR]
+        [--levels 1-5] [--seeds 1-10] [--difficulty normal] [--slips 3] [--jobs 4] [--keep DIR]
 
 Prints a line per level and the totals, then checks the fight a player meets:
 a leap where jumpers come, a miniboss phase change where a miniboss comes,
 every enemy kind the levels bring killed at least once, strike, miss and
 hurt sounds started, and no spawn lost. Exits 1 when a check fails.
+The built-in player never misses by itself: --slips makes it press a second
+time off the beat after that many of every 100 presses, as a person would.
 """
 
 import argparse
@@ -38,11 +40,11 @@ def authored_kinds(level, difficulty):
     return {path.rsplit("/", 1)[-1] for path in re.findall(r"<prefabPath>([^<]+)</prefabPath>", text)}
 
 
-def play(binary, level, seed, difficulty, folder):
+def play(binary, level, seed, difficulty, slips, folder):
     results = folder / f"level{level}_seed{seed}.json"
     data = folder / f"data_{level}_{seed}"
     command = [binary, "--level", str(level), "--difficulty", difficulty, "--seed", str(seed),
-               "--headless", "--autoplay", "--results", str(results), "--data", str(data)]
+               "--headless", "--autoplay", "--slips", str(slips), "--results", str(results), "--data", str(data)]
     done = subprocess.run(command, capture_output=True, text=True, timeout=600)
     if done.returncode != 0 or not results.exists():
         return level, seed, None, done.stderr[-400:]
@@ -64,6 +66,7 @@ def main():
     parser.add_argument("--levels", default="1-5")
     parser.add_argument("--seeds", default="1-10")
     parser.add_argument("--difficulty", default="normal")
+    parser.add_argument("--slips", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--keep", help="folder for the reports (a temporary one otherwise)")
     args = parser.parse_args()
@@ -75,7 +78,7 @@ def main():
     outcomes = collections.defaultdict(lambda: collections.Counter())
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        runs = [pool.submit(play, args.binary, level, seed, args.difficulty, folder)
+        runs = [pool.submit(play, args.binary, level, seed, args.difficulty, args.slips, folder)
                 for level in levels for seed in seeds]
         for run in concurrent.futures.as_completed(runs):
             level, seed, report, error = run.result()
@@ -88,7 +91,7 @@ def main():
 
     problems = list(failed)
     killed = collections.Counter()
-    print(f"{len(levels) * len(seeds)} runs, difficulty {args.difficulty}, reports in {folder}")
+    print(f"{len(levels) * len(seeds)} runs, difficulty {args.difficulty}, slips {args.slips}, reports in {folder}")
     for level in levels:
         counts = per_level[level]
         kinds = authored_kinds(level, args.difficulty)
