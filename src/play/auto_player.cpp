@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "combat/charge_only_enemy.h"
 #include "combat/enemy.h"
 #include "combat/miniboss_enemy.h"
 #include "combat/player_character.h"
@@ -26,9 +27,11 @@ PlanEnemy Model(const Enemy& enemy, float beatSeconds, float laneScale) {
   e.walk = enemy.speed * laneScale * beatSeconds;
   e.health = enemy.CurrentHealth();
   const auto* boss = dynamic_cast<const MinibossEnemy*>(&enemy);
-  e.shielded = enemy.armour == ArmourType::Shielded || (boss && boss->IsArmoured());
+  // A stone Grolm wants a charge as a shield does; a ghost soaks a charged blow as armour does.
+  const bool chargeOnly = dynamic_cast<const ChargeOnlyEnemy*>(&enemy) != nullptr;
+  e.shielded = enemy.armour == ArmourType::Shielded || (boss && boss->IsArmoured()) || chargeOnly;
   e.discProof = boss && boss->IsArmoured();
-  e.armoured = enemy.armour == ArmourType::Armored;
+  e.armoured = enemy.armour == ArmourType::Armored || enemy.IsChargeProof();
   e.charger = enemy.IsCharger();
   e.pickup = enemy.IsBonusPickup();
   return e;

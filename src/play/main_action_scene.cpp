@@ -7,6 +7,8 @@
 #include "analysis/song_analyzer.h"
 #include "combat/arena_loader.h"
 #include "combat/arena_template.h"
+#include "combat/charge_only_enemy.h"
+#include "combat/charge_proof_enemy.h"
 #include "combat/charger_enemy.h"
 #include "combat/enemy.h"
 #include "combat/fight_links.h"
@@ -156,6 +158,18 @@ GameObject* MakeVariant(Engine& engine, const EnemyPoolConfig& pool, GameObject*
     boss.phaseSpeed = boss.speedAfterJump = pool.speed;
     boss.armourDisplay = engine.CreateObject("armour_display", &boss.gameObject());
     return &boss.gameObject();
+  }
+  if (variant == "ChargeOnly" || variant == "ChargeProof") {
+    const bool only = variant == "ChargeOnly";
+    ChargeRuleEnemy& enemy = only ? static_cast<ChargeRuleEnemy&>(MakeEnemy<ChargeOnlyEnemy>(engine, pool, parent))
+                                  : MakeEnemy<ChargeProofEnemy>(engine, pool, parent);
+    enemy.displayObject = engine.CreateObject("charge_rule", &enemy.gameObject());
+    // Over its head: the charge bolt it wants, or the bolt struck through that passes it by.
+    if (withArt) {
+      Picture(engine, enemy.displayObject, "charge_badge",
+              only ? "sprites/icons/kind_charge_only" : "sprites/icons/kind_charge_proof", {84, 84}, {0, 480}, 42);
+    }
+    return &enemy.gameObject();
   }
   if (variant != "Enemy") platform::Log::Warning("MainActionScene: unknown enemy variant " + pool.variant);
   return &MakeEnemy<Enemy>(engine, pool, parent).gameObject();

@@ -45,7 +45,7 @@ namespace {
 TEST(MainActionConfig, TheShippedFileGivesEveryPoolAndMissingKeysKeepTheirDefaults) {
   const auto shipped = MainActionConfig::Load();
   ASSERT_TRUE(shipped);
-  ASSERT_EQ(shipped->pools.size(), 5u);
+  ASSERT_EQ(shipped->pools.size(), 7u);
   for (const auto& pool : shipped->pools) EXPECT_GT(pool.count, 0) << pool.key;
 
   std::string error;

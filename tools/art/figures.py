@@ -846,6 +846,11 @@ def build_icons():
         "kind_jumper": tag("#36a9e1", f'<path d="M64 24 L96 60 L76 60 L76 86 L52 86 L52 60 L32 60 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
                                       f'<path d="M40 100 L88 100" stroke="#ffffff" stroke-width="8" stroke-linecap="round"/>'),
         "kind_charger": tag("#ff7b3a", f'<path d="M28 40 L60 64 L28 88 Z M64 40 L96 64 L64 88 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
+        # A charge wanted (only a charged strike cracks it), and a charge refused (a charged strike passes it by).
+        "kind_charge_only": tag("#ffb000", f'<path d="M72 18 L38 70 L60 70 L52 110 L90 54 L66 54 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
+        "kind_charge_proof": tag("#6a6f86", f'<path d="M72 18 L38 70 L60 70 L52 110 L90 54 L66 54 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+                                            f'<path d="M30 30 L98 98" stroke="{INK}" stroke-width="16" stroke-linecap="round"/>'
+                                            f'<path d="M30 30 L98 98" stroke="#ff4b5c" stroke-width="8" stroke-linecap="round"/>'),
         "kind_boss": tag("#c23a4a", f'<path d="M28 92 L34 44 L50 64 L64 32 L78 64 L94 44 L100 92 Z" fill="#ffd23f" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
     })
     # The miniboss's coming phases: plain, jump over, armour up (and an empty slot).
