@@ -16,6 +16,7 @@
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "play/fight_shots.h"
 #include "play/game_controller.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
@@ -99,7 +100,9 @@ int RunDemoUi(const bb::CommandLine& options) {
 // A built-in level in a window, with sound when there is a sound card. With
 // --screenshot it saves one picture 20 seconds into the song and quits.
 // The level or song of `request` in a window; 1 when it cannot be set up (`why` says why, when given).
-int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string* why = nullptr) {
+// With `shotOn` ("miss", "jump", ...: FightShots) the picture waits for that moment instead.
+int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string* why = nullptr,
+                     const std::string& shotOn = "") {
   auto backend = OpenWindow();
   if (!backend) return 1;
   sdl::SdlBackend* window = backend.get();
@@ -111,7 +114,16 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string
     engine.targetFrameRate = 60;
     Presentation presentation(engine);
     if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) return 1;
-    if (screenshot) {
+    if (auto moment = bb::FightShots::When(shotOn)) {
+      // A run that ends first is pictured as it ends.
+      ScreenshotThenQuit(
+          engine, window,
+          [moment](const Engine&) {
+            const auto* controller = bb::GameController::Instance;
+            return moment() || (controller && controller->runEnded());
+          },
+          Paths::DataFolder() / ("shot_" + shotOn + ".png"), &status);
+    } else if (screenshot) {
       ScreenshotThenQuit(
           engine, window,
           [](const Engine&) {
@@ -186,7 +198,7 @@ int RunLevel(const bb::CommandLine& options) {
   }
   Prefs::Open(Paths::DataFolder() / "prefs.db");
   if (!options.headless) {
-    const int status = RunLevelWindowed(request, options.Has("--screenshot"));
+    const int status = RunLevelWindowed(request, options.Has("--screenshot"), nullptr, options.screenshotOn);
     Prefs::Close();
     return status;
   }

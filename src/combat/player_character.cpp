@@ -401,9 +401,9 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
     if (Spawner()) Spawner()->SlowLanes();
     return false;
   }
-  HurtReaction();
   health -= damage;
   damageTaken += damage;
+  HurtReaction();
   if (controller) controller->ComboBreak(true);
   ShowHealth();
   StartFlash();
@@ -433,20 +433,24 @@ void PlayerCharacter::HurtReaction() {
   hurt_ = StartRoutine(HurtRoutine());
 }
 
+// The hit shows when it lands: the damage pose, the hurt sound and the zone's
+// collapse (the bonus width goes with it at once; the bonus beats count on).
+// The invulnerable beats follow, and the fighter stands ready again after them.
+// A blow that kills leaves the pose and the sound to the death.
 platform::Routine PlayerCharacter::HurtRoutine() {
   SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
   animState = PlayerAnimState::Damaged;
   invulnerable = true;
-  co_await platform::WaitSeconds(Tuning().invulnerableBeats * BeatDuration());
-  invulnerable = false;
-  SetAnimationNumber(static_cast<int>(PlayerAnimState::Idle));
-  animState = PlayerAnimState::Idle;
-  if (!dead) {
-    SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
+  attackAnimPlaying = false;
+  if (health > 0) {
     PlayState("damage");
     PlayVoice(hurtClip, "hurt");
   }
   if (Zone()) Zone()->Collapse();
+  co_await platform::WaitSeconds(Tuning().invulnerableBeats * BeatDuration());
+  invulnerable = false;
+  if (dead) co_return;
+  SetState(PlayerAnimState::Idle, true, true);
 }
 
 void PlayerCharacter::StartFlash() {

@@ -32,8 +32,10 @@
 #include "platform/sprite.h"
 #include "platform/camera.h"
 #include "platform/figure_rig.h"
+#include "play/fight_marks.h"
 #include "play/fight_sounds.h"
 #include "play/play_hud.h"
+#include "play/zone_display.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/key_hint.h"
@@ -93,8 +95,7 @@ void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
   enemy.groundMarker->picture = "sprites/overlays/ground_marker";
   enemy.groundMarker->size = {160, 40};
   enemy.groundMarker->order = 5;
-  Picture(engine, enemy.shieldObject, "shield_picture", "sprites/overlays/shield", {120, 150}, {-40, 160}, 30);
-  Picture(engine, enemy.armourObject, "armour_picture", "sprites/overlays/armour", {140, 160}, {0, 160}, 30);
+  FightMarks::FollowOverlays(enemy);
 }
 
 // Keeps the fighter in the middle of the view as the dashes move it along the field.
@@ -231,6 +232,7 @@ void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& 
     GameObject* object = e.CreateObject("ThrownDisc", parent);
     object->AddComponent<platform::AudioSource>();
     object->AddComponent<ThrownDisc>()->impactClip = FightSounds::DiscImpact();
+    if (withArt) FightMarks::DressDisc(e, *object);
     return object;
   });
 }
@@ -309,7 +311,10 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->guardDuration = config.guardDuration;
   fighter->tuning = tuning;
   fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
+  FightMarks::DressMissMarker(engine, *fighter->missMarker);
+  FightMarks::BuildMinibossPanel(engine, *spawner);
   FightSounds::Dress(engine, *fighter);
+  ZoneDisplay::Build(engine, parts.field, *zone, *fighter);
   PlayHud::Build(engine, parts);
   if (!withArt) return;
 
@@ -330,12 +335,6 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
     // No arena art for this level: a plain floor keeps the fighters on the ground.
     auto* floor = Picture(engine, parts.field, "floor", "", {6000, 400}, {0, -200}, -50);
     floor->color = {0.16f, 0.12f, 0.22f, 1};
-  }
-  for (bool left : {true, false}) {
-    auto* half = Picture(engine, parts.field, left ? "zone_left" : "zone_right", "sprites/zone/half",
-                         {config.baseReachLeft, 60}, {left ? -config.baseReachLeft / 2 : config.baseReachRight / 2, 0}, 2);
-    half->color = {1, 1, 1, 0.35f};
-    (left ? zone->leftSprites : zone->rightSprites).push_back(half);
   }
 }
 

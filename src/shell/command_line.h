@@ -17,6 +17,7 @@ struct CommandLine {
   std::string data;                  // --data DIR
   std::optional<unsigned long long> seed;  // --seed N
   int slips = 0;                           // --slips N
+  std::string screenshotOn;                // --screenshot-on WHAT
   bool help = false;                 // --help, -h
   // Tools and demos that later parts of the game add, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;

@@ -732,3 +732,66 @@ TEST_F(FightOnTheLanes, AWeaponWonByAKillKeepsEveryUseAndTheKillCountsForTheHand
 
 }  // namespace
 }  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST_F(FightOnTheLanes, TheZoneDrawnStaysAroundTheFighterAndShowsTheReachOfEachSide) {
+  auto sprite = [&](const char* name) { return engine.Find(name)->GetComponent<platform::Sprite>(); };
+  auto worldX = [&](const char* name) {
+    return engine.Find(name)->transform().localPosition.x + engine.Find("ZoneDisplay")->transform().localPosition.x;
+  };
+  // A few kills on the left, each with its dash, take the fighter far from where it started.
+  for (int i = 0; i < 4; ++i) {
+    StepToBeatEnd();
+    Enemy& kappa = Place("Kappa", true, -140);
+    Tap(true);
+    ASSERT_TRUE(kappa.dying);
+    StepPastTick();
+  }
+  engine.StepFrames(10);
+  const float x = fighter().gameObject().transform().localPosition.x;
+  ASSERT_LT(x, -300) << "the dashes moved the fighter";
+  const StrikeZone& zone = *parts().zone;
+  EXPECT_NEAR(worldX("zone_left"), x - zone.reachLeft / 2, 1e-3);
+  EXPECT_NEAR(worldX("zone_right"), x + zone.reachRight / 2, 1e-3);
+  EXPECT_NEAR(sprite("zone_left")->size.x, zone.reachLeft, 1e-3);
+  EXPECT_NEAR(worldX("zone_border_left"), x - zone.reachLeft, 1e-3);
+  EXPECT_NEAR(worldX("zone_border_right"), x + zone.reachRight, 1e-3);
+
+  // A reach bonus shows as its own band beyond the reach the fighter has of itself.
+  parts().zone->GrantBonusReach(60, 5);
+  engine.Step();
+  EXPECT_TRUE(sprite("zone_bonus_right")->enabled());
+  EXPECT_NEAR(sprite("zone_bonus_right")->size.x, 60, 1e-3);
+  EXPECT_NEAR(worldX("zone_border_right"), x + zone.baseReachRight + zone.extraReachRight + 60, 1e-3);
+}
+
+}  // namespace
+}  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST_F(FightOnTheLanes, AHitShowsAtOnceTheZoneCollapsesAndTheBonusWidthGoesWhileItsBeatsCountOn) {
+  StrikeZone& zone = *parts().zone;
+  StepToBeatEnd();
+  engine.input().Tap(level->downKey);
+  engine.Step();
+  ASSERT_GT(zone.extraReachLeft, 0) << "the boost widened the zone";
+  zone.GrantBonusReach(60, 5);
+  const int health = fighter().health;
+  Place("Kappa", true, -20);
+  engine.Step();
+  ASSERT_EQ(fighter().health, health - 1);
+  EXPECT_TRUE(fighter().invulnerable);
+  EXPECT_TRUE(zone.collapsing) << "the zone collapses with the hit, not after the invulnerable beats";
+  EXPECT_EQ(zone.bonusReachLeft, 0);
+  EXPECT_EQ(zone.bonusBeats, 5);
+  engine.StepFrames(20);
+  EXPECT_EQ(zone.extraReachLeft, 0);
+  EXPECT_EQ(zone.reachLeft, zone.baseReachLeft);
+}
+
+}  // namespace
+}  // namespace bb

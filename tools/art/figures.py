@@ -827,6 +827,9 @@ def build_icons():
                                         f'<path d="M30 66 L62 98" stroke="#ffd23f" stroke-width="5" stroke-linecap="round"/>'),
         "bonus_disc": badge("#1fc98a", f'<circle cx="64" cy="64" r="36" fill="#ffd23f" stroke="{INK}" stroke-width="6"/>'
                                        f'<path d="M64 32 L70 58 L96 64 L70 70 L64 96 L58 70 L32 64 L58 58 Z" fill="#ffffff" stroke="{INK}" stroke-width="3"/>'),
+        # Over the fighter for an action off the beat.
+        "miss_marker": badge("#ff4b5c", f'<path d="M40 40 L88 88 M88 40 L40 88" stroke="{INK}" stroke-width="22" stroke-linecap="round"/>'
+                                        f'<path d="M40 40 L88 88 M88 40 L40 88" stroke="#ffffff" stroke-width="12" stroke-linecap="round"/>'),
         "bonus_scythe": badge("#b04be0", f'<path d="M44 110 L78 30" stroke="{INK}" stroke-width="12" stroke-linecap="round"/>'
                                          f'<path d="M44 110 L78 30" stroke="#c58a52" stroke-width="6" stroke-linecap="round"/>'
                                          f'<path d="M76 32 Q40 10 18 40 Q44 34 70 48 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
