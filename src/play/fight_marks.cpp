@@ -9,6 +9,7 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/sprite.h"
+#include "play/play_hud.h"
 
 namespace bb {
 namespace {
@@ -55,16 +56,6 @@ class OverlayFollower : public platform::Behaviour {
   }
 };
 
-template <class T>
-T* Put(platform::Engine& engine, const char* name, GameObject* parent, platform::Rect r, int order) {
-  GameObject* object = engine.CreateObject(name, parent);
-  object->transform().localPosition = {r.x, r.y, 0};
-  T* graphic = object->AddComponent<T>();
-  graphic->rect = {0, 0, r.w, r.h};
-  graphic->order = order;
-  return graphic;
-}
-
 }  // namespace
 
 void FightMarks::DressMissMarker(platform::Engine& engine, GameObject& marker) {
@@ -86,14 +77,14 @@ void FightMarks::DressDisc(platform::Engine& engine, GameObject& disc) {
 void FightMarks::BuildMinibossPanel(platform::Engine& engine, EnemySpawner& spawner) {
   GameObject* panel = engine.CreateObject("MinibossPanel");
   panel->transform().localPosition = {700, 30, 0};
-  Put<platform::Image>(engine, "backdrop", panel, {0, 0, 520, 170}, 150)->color = {0.05f, 0.05f, 0.08f, 0.7f};
-  auto* caption = Put<platform::Label>(engine, "caption", panel, {0, 6, 520, 40}, 152);
+  PutOnScreen<platform::Image>(engine, "backdrop", panel, {0, 0, 520, 170}, 150)->color = {0.05f, 0.05f, 0.08f, 0.7f};
+  auto* caption = PutOnScreen<platform::Label>(engine, "caption", panel, {0, 6, 520, 40}, 152);
   caption->text = "Miniboss: next phases";
   caption->style.fontSize = 28;
   caption->style.hAlign = platform::HAlign::Center;
   caption->style.outlineWidth = 2;
   for (int i = 0; i < MinibossEnemy::kShownSteps; ++i) {
-    auto* icon = Put<platform::Image>(engine, "step", panel, {30.0f + 122.0f * static_cast<float>(i), 52, 100, 100}, 151);
+    auto* icon = PutOnScreen<platform::Image>(engine, "step", panel, {30.0f + 122.0f * static_cast<float>(i), 52, 100, 100}, 151);
     spawner.stepIcons.push_back(icon);
   }
   spawner.noneStepSprite = "sprites/icons/step_none";

@@ -327,6 +327,10 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->cameraShake = camera;
   auto* body = engine.CreateObject("body", fighterObject);
   if (const auto rig = platform::FigureRig::Load("figures/fighter")) fighter->animator = rig->Build(engine, *body, 20);
+  // The idle pose follows the weapon held: the graph's "idle" state takes the weapon's clip.
+  fighter->idleStateName = "idle";
+  fighter->idleClips = {"animations/fighter/idle", "animations/fighter/idle_sword", "animations/fighter/idle_scythe",
+                        "animations/fighter/idle_disc"};
   const std::string arenaName = LevelManager::Instance ? LevelManager::Instance->arenaName : std::string();
   if (engine.HasTemplate(arenaName)) {
     if (const auto arenaArt = ArenaArt::Load(arenaName)) camera->backgroundColor = arenaArt->background;
