@@ -51,7 +51,12 @@ def main():
             continue
         found = max(best_match(signal, read_clip(c), energy) for c in clips)
         control = max(best_match(signal, read_clip(c)[::-1].copy(), energy) for c in clips)
-        verdict = "in the output" if found > 0.5 and found > 1.5 * control else "not found"
+        if found > 0.5 and found > 1.5 * control:
+            verdict = "clearly in the output"
+        elif found > 1.5 * control:
+            verdict = "above its reversed clips (under the music)"
+        else:
+            verdict = "not told apart from the music"
         print(f"  {family:14s} match {found:.2f}   reversed {control:.2f}   {verdict}")
 
 
