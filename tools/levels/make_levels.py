@@ -56,8 +56,9 @@ SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
 # charged strike; a jumper (3 health) leaps over at its first strike and is
-# finished on the other side, a charge making two of its three blows one; armour takes plain strikes only; the miniboss keeps coming
-# back after each blow, so its blows spread over a long window. A stone Grolm
+# finished on the other side, a charge making two of its three blows one;
+# armour takes plain strikes only; the miniboss keeps coming back after each
+# blow, so its blows spread over a long window. A stone Grolm
 # falls to one charged strike only; a ghost Kappa to a plain one only.
 COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
         "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 2),
