@@ -1,5 +1,6 @@
 #include "combat/jumper_enemy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "combat/lane_jump.h"
@@ -29,6 +30,8 @@ bool JumperEnemy::TakeHit(AttackType type, int damage) {
   if (dying || jumpingOver || jumpPending) return false;
   CancelSlide();
   health = type == AttackType::Distant ? 0 : health - damage;
+  // A blow it leaps at never fells it, a charged one neither: the leap is its answer to that blow.
+  if (type != AttackType::Distant && JumpsAt(hitIndex)) health = std::max(health, 1);
   Stun();
   // It lands one reach step inside the zone's border on the other side,
   // wherever it was struck: over the fighter, then the distance in.

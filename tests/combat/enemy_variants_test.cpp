@@ -65,6 +65,26 @@ TEST(Jumper, LeapsOverTheFighterUntouchableAndLandsInTheOtherLane) {
   EXPECT_TRUE(jumper.TakeHit(AttackType::Hit, 2));
 }
 
+TEST(Jumper, ABlowItLeapsAtNeverFellsItButADiscDoes) {
+  struct Case {
+    const char* what;
+    std::vector<bool> pattern;
+    AttackType type;
+    int damage;
+    bool dies;
+  };
+  for (const Case& c : {Case{"a charged strike it leaps at", {true}, AttackType::ChargedHit, 4, false},
+                        Case{"the scythe's blow it leaps at", {true}, AttackType::Hit, 10, false},
+                        Case{"a charged strike with no leap", {false}, AttackType::ChargedHit, 4, true},
+                        Case{"a disc", {true}, AttackType::Distant, 1, true}}) {
+    JumperScene scene;
+    JumperEnemy& jumper = scene.JumperAt(-40, c.pattern);
+    EXPECT_EQ(jumper.TakeHit(c.type, c.damage), c.dies) << c.what;
+    EXPECT_EQ(jumper.CurrentHealth(), c.dies ? 0 : 1) << c.what;
+    EXPECT_EQ(jumper.jumping, !c.dies) << c.what;
+  }
+}
+
 TEST(Jumper, WithoutALeapForTheHitItIsKnockedBackLikeAnyEnemy) {
   struct Case {
     const char* what;

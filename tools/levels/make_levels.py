@@ -55,8 +55,8 @@ ATTACK_DISTANCE = 25
 SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90}
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
-# charged strike; a jumper (3 health) leaps over at its first strike and is
-# finished on the other side, a charge making two of its three blows one;
+# charged strike; a jumper (3 health) leaps over at its first strike, which
+# never fells it, and is finished on the other side;
 # armour takes plain strikes only; the miniboss keeps coming back after each
 # blow, so its blows spread over a long window. A stone Grolm
 # falls to one charged strike only; a ghost Kappa to a plain one only.
