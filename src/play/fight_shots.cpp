@@ -29,7 +29,14 @@ const PlayerCharacter* Fighter() { return PlayerCharacter::Instance; }
 }  // namespace
 
 std::function<bool()> FightShots::When(const std::string& what) {
-  if (what == "far") return [] { return Fighter() && std::fabs(Fighter()->x) > 1500; };
+  if (what == "far") return [] { return Fighter() && std::fabs(Fighter()->x) > 700; };
+  if (what == "weapon") {
+    return [] {
+      const PlayerCharacter* f = Fighter();
+      return f && f->weapon != WeaponType::None && !f->attackAnimPlaying && !f->dashing &&
+             f->animState == PlayerAnimState::Idle && f->attackAnimElapsed == 0;
+    };
+  }
   if (what == "disc") {
     return [] {
       const LaneStrikes* lanes = LaneStrikes::Instance;

@@ -753,8 +753,9 @@ def build_props():
         {"path": "trail", "property": "alpha", "keys": [[0, 0]]}], "events": [{"time": 0.2, "name": "OnImpactEnd"}]}) + "\n")
     write("animations/disc/graph.json", json.dumps({
         "parameters": [{"name": "impact", "type": "trigger"}], "default": "spin",
-        "states": [{"name": "spin", "clip": "animations/disc/spin"}, {"name": "impact", "clip": "animations/disc/impact"}],
-        "transitions": [{"from": "spin", "to": "impact", "when": [["impact"]]}]}, indent=1) + "\n")
+        # The game plays "attack" when a disc strikes.
+        "states": [{"name": "spin", "clip": "animations/disc/spin"}, {"name": "attack", "clip": "animations/disc/impact"}],
+        "transitions": [{"from": "spin", "to": "attack", "when": [["impact"]]}]}, indent=1) + "\n")
 
     # The bonus pickup: a glowing lantern crate standing in the lane.
     svg("sprites/pickup/crate", 130, 130, (
