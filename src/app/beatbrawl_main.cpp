@@ -20,6 +20,7 @@
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "play/fight_shots.h"
 #include "play/game_controller.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
@@ -184,10 +185,11 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
 // The level or song of `request` in `window` (opened when empty, and left
 // there for the next screen), with sound when there is a sound card; 1 when
 // it cannot be set up (`why` says why, when given). With `screenshot` it saves
-// one picture 20 seconds into the song and quits.
+// one picture 20 seconds into the song and quits; with `shotOn` ("miss",
+// "jump", ...: FightShots) the picture waits for that moment instead.
 int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique_ptr<sdl::SdlBackend>& window,
                      std::string* why = nullptr,
-                     std::optional<double> restartAt = std::nullopt) {
+                     std::optional<double> restartAt = std::nullopt, const std::string& shotOn = "") {
   if (!window) window = OpenWindow();
   if (!window) return 1;
   sdl::SdlBackend* shown = window.get();
@@ -204,7 +206,16 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
       // A run started from the command line has not been through the start scene's language choice.
       if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
       bb::RunTitle::Add(engine, request.songPath.empty() ? request.level : 0, request.songPath, request.difficulty);
-      if (screenshot) {
+      if (auto moment = bb::FightShots::When(shotOn)) {
+        // A run that ends first is pictured as it ends.
+        ScreenshotThenQuit(
+            engine, shown,
+            [moment](const Engine&) {
+              const auto* controller = bb::GameController::Instance;
+              return moment() || (controller && controller->runEnded());
+            },
+            Paths::DataFolder() / ("shot_" + shotOn + ".png"), &status);
+      } else if (screenshot) {
         ScreenshotThenQuit(
             engine, shown,
             [](const Engine&) {
@@ -294,6 +305,7 @@ int RunLevel(const bb::CommandLine& options) {
   request.resultsPath = options.results;
   request.seed = options.seed.value_or(1);
   request.abilities = options.abilities;
+  request.slips = options.slips;
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
                  options.difficulty.c_str());
@@ -304,7 +316,8 @@ int RunLevel(const bb::CommandLine& options) {
   const bb::RunProfile profile(Paths::DataFolder() / "prefs.db", scratch);
   if (!options.headless) {
     std::unique_ptr<sdl::SdlBackend> window;
-    return RunLevelWindowed(request, options.Has("--screenshot"), window, nullptr, options.restartAt);
+    return RunLevelWindowed(request, options.Has("--screenshot"), window, nullptr, options.restartAt,
+                            options.screenshotOn);
   }
   bb::RunReport report;
   if (!bb::HeadlessRun::Play(request, &report)) return 1;

@@ -1,6 +1,7 @@
 #include "combat/bonus_pickup.h"
 
 #include "combat/strike_zone.h"
+#include "level/run_counts.h"
 #include "platform/engine.h"
 
 namespace bb {
@@ -30,6 +31,7 @@ bool BonusPickup::TakeHit(AttackType type, int damage) {
 }
 
 void BonusPickup::GrantPickup() {
+  ++RunCounts::Current().bonusesTaken[std::string(platform::EnumName(pickupType))];
   switch (pickupType) {
     case BonusType::ReachZone:
       if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(reachSize, reachBeats);

@@ -12,6 +12,7 @@ void ChargerEnemy::OnSpawned() {
 }
 
 void ChargerEnemy::StrikePlayer() {
+  if (retreating) return;
   // Its one strike: no second one, and no bounce back. Busy striking, it
   // keeps showing the attack until it vanishes.
   jumping = true;

@@ -5,6 +5,7 @@
 
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_counts.h"
 #include "meta/experience_store.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -33,7 +34,7 @@ void Enemy::Spawn(bool left, float forward, float back, BonusType bonus, int amo
   Show(healthBar, true);
   Show(bonusIcon, true);
   if (bonusIcon) bonusIcon->picture.clear();
-  dying = stunned = recoiling = busy = false;
+  dying = stunned = recoiling = busy = retreating = false;
   knockbackPending = false;
   SetBarColour(normalBarColour);
 
@@ -113,7 +114,7 @@ void Enemy::FrameStep() {
 }
 
 void Enemy::UpdateBehaviour() {
-  if (dying) return;
+  if (dying || retreating) return;
   const float d = DistanceToPlayer();
   // Strict: an enemy exactly at attackDistance does not strike yet.
   const bool atStrikingDistance = isLeft ? d > -attackDistance : d < attackDistance;
@@ -230,6 +231,8 @@ platform::Routine Enemy::DamageAnimationRoutine() {
 // ---- striking the fighter ----------------------------------------------------
 
 void Enemy::StrikePlayer() {
+  // A leap under way when the retreat began does not land a blow either.
+  if (retreating) return;
   StopRoutine(attack_);
   attack_ = StartRoutine(AttackRoutine());
   Hooks().DamagePlayer(isLeft, 1);
@@ -252,7 +255,7 @@ void Enemy::BounceBack() {
 }
 
 void Enemy::TryLeapAttack() {
-  if (Hooks().PlayerInvulnerable() || jumping) return;
+  if (Hooks().PlayerInvulnerable() || jumping || retreating) return;
   if (EnemySpawner::Instance && EnemySpawner::Instance->AreLanesFrozen()) return;
   StartRoutine(LeapRoutine());
 }
@@ -278,7 +281,10 @@ platform::Routine Enemy::KnockbackRoutine() {
 
 // ---- retreat and death -------------------------------------------------------
 
-void Enemy::Retreat() { StartRoutine(RetreatRoutine()); }
+void Enemy::Retreat() {
+  retreating = true;
+  StartRoutine(RetreatRoutine());
+}
 
 platform::Routine Enemy::RetreatRoutine() {
   const float fieldWidth = StrikeZone::Instance ? StrikeZone::Instance->fieldWidth : 0.0f;
@@ -291,6 +297,7 @@ platform::Routine Enemy::RetreatRoutine() {
 }
 
 void Enemy::Die() {
+  ++RunCounts::Current().killsByKind[kindKey.empty() ? gameObject().name() : kindKey];
   stunned = false;
   Show(healthBar, false);
   Show(bonusIcon, false);
@@ -303,6 +310,7 @@ void Enemy::Die() {
 }
 
 void Enemy::GrantBonus() {
+  if (bonusType != BonusType::None) ++RunCounts::Current().bonusesTaken[std::string(platform::EnumName(bonusType))];
   switch (bonusType) {
     case BonusType::ReachZone:
       if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(bonusAmount, 5);

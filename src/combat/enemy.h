@@ -50,6 +50,8 @@ class Enemy : public LaneEnemy {
   ArmourType armour = ArmourType::Normal;
   int health = 0;
   bool dying = false;
+  // Taken out of its lane by a retreat: it leaves the field and strikes no more.
+  bool retreating = false;
   platform::Vec3 slideStart;
   float slideDelta = 0, slideTime = 0, slideElapsed = 0;
   bool knockbackPending = false;

@@ -12,6 +12,7 @@
 namespace bb {
 
 class ArenaScenery;
+class LaneEnemy;
 
 struct FightHooks {
   // ---- fighter
@@ -34,7 +35,9 @@ struct FightHooks {
   // ---- lane operations of the spawner
   std::function<void(bool isLeft)> pushBackLaneHead;
   std::function<void()> grantForce;  // addCharge(1, not from an ability)
-  std::function<void(bool isLeft)> swapLaneHead;
+  // Puts the leaping enemy itself at the head of the lane of side `toLeft`
+  // (never another enemy: the one that leaps is the one that moves across).
+  std::function<void(LaneEnemy& enemy, bool toLeft)> swapLaneHead;
 
   float PlayerX() const { return playerX ? playerX() : 0.0f; }
   float DashDuration() const { return dashDuration ? dashDuration() : 0.0f; }
@@ -62,8 +65,8 @@ struct FightHooks {
   void PushBackLaneHead(bool isLeft) const {
     if (pushBackLaneHead) pushBackLaneHead(isLeft);
   }
-  void SwapLaneHead(bool isLeft) const {
-    if (swapLaneHead) swapLaneHead(isLeft);
+  void SwapLaneHead(LaneEnemy& enemy, bool toLeft) const {
+    if (swapLaneHead) swapLaneHead(enemy, toLeft);
   }
   void ArenaCreated(ArenaScenery* arena) const {
     if (arenaCreated) arenaCreated(arena);

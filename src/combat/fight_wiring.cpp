@@ -49,8 +49,8 @@ void ConnectFightHooks(FightHooks& h) {
   h.grantForce = [] {
     if (LaneStrikes::Instance) LaneStrikes::Instance->GrantForce();
   };
-  h.swapLaneHead = [](bool isLeft) {
-    if (LaneStrikes::Instance) LaneStrikes::Instance->SwapLaneHead(isLeft);
+  h.swapLaneHead = [](LaneEnemy& enemy, bool toLeft) {
+    if (LaneStrikes::Instance) LaneStrikes::Instance->MoveAcross(enemy, toLeft);
   };
 }
 

@@ -1,7 +1,11 @@
 #include "combat/jumper_enemy.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "combat/lane_jump.h"
 #include "combat/strike_zone.h"
+#include "level/run_counts.h"
 
 namespace bb {
 
@@ -21,14 +25,21 @@ bool JumperEnemy::JumpsAt(int hit) const {
 
 // Every armour alike: the jumper's own rules replace the armour's.
 bool JumperEnemy::TakeHit(AttackType type, int damage) {
-  if (dying || jumpingOver) return false;
+  // In the air, or about to leap: it already heads the other lane, and a
+  // second blow must neither move it back nor call the leap off.
+  if (dying || jumpingOver || jumpPending) return false;
   CancelSlide();
   health = type == AttackType::Distant ? 0 : health - damage;
+  // A blow it leaps at never fells it, a charged one neither: the leap is its answer to that blow.
+  if (type != AttackType::Distant && JumpsAt(hitIndex)) health = std::max(health, 1);
   Stun();
+  // It lands one reach step inside the zone's border on the other side,
+  // wherever it was struck: over the fighter, then the distance in.
+  const float across = std::fabs(DistanceToPlayer());
   if (const StrikeZone* zone = StrikeZone::Instance) {
-    jumpDelta = isLeft ? zone->reachRight - zone->reachStep : -zone->reachLeft + zone->reachStep;
+    jumpDelta = isLeft ? across + zone->reachRight - zone->reachStep : -(across + zone->reachLeft - zone->reachStep);
   } else {
-    jumpDelta = 0;
+    jumpDelta = isLeft ? across : -across;
   }
 
   if (health < 1) {
@@ -45,7 +56,7 @@ bool JumperEnemy::TakeHit(AttackType type, int damage) {
   if (jumps) {
     PlayNamed("fade_out");
     // It takes the head of the other lane with it, so the strikes there meet it.
-    Hooks().SwapLaneHead(isLeft);
+    Hooks().SwapLaneHead(*this, !isLeft);
   } else {
     knockbackPending = true;
   }
@@ -57,6 +68,7 @@ void JumperEnemy::FrameStep() {
   Enemy::FrameStep();
   if (!jumpPending || sliding) return;
   jumpingOver = true;
+  ++RunCounts::Current().jumps;
   SlideBy(jumpDelta, kJumpSeconds);
   jumpPending = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The jumper: after chosen hits it leaps over the fighter and lands in the
-// other lane; it takes no blow while in the air.
+// other lane; a blow it leaps at never fells it (only a disc does), and it
+// takes no blow while in the air.
 
 #include <vector>
 

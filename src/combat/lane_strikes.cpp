@@ -6,6 +6,7 @@
 #include "combat/fight_links.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
+#include "level/run_counts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "play/game_controller.h"
@@ -182,6 +183,7 @@ ThrownDisc* LaneStrikes::LaunchProjectile(bool isLeft, float speed) {
     }
   }
   discs.push_back(disc);
+  ++RunCounts::Current().discsThrown;
   return disc;
 }
 
@@ -235,6 +237,19 @@ void LaneStrikes::SwapLaneHead(bool isLeft, float endPosition) {
   Lane* to = OppositeLane(isLeft);
   LaneEnemy* head = from ? from->PopHead() : nullptr;
   if (head) to->PushFront(*head);
+}
+
+void LaneStrikes::MoveAcross(LaneEnemy& enemy, bool toLeft) {
+  Lane* to = OwnLane(toLeft);
+  if (!to || to->Contains(enemy)) return;
+  // Out of the lane it stands in (if any), then first of the other.
+  if (Lane* from = OppositeLane(toLeft)) from->Remove(enemy);
+  to->PushFront(enemy);
+}
+
+void LaneStrikes::ClearDiscs() {
+  for (ThrownDisc* disc : discs) gameObject().engine().Destroy(&disc->gameObject());
+  discs.clear();
 }
 
 void LaneStrikes::UpdateZoneHighlights() {

@@ -40,6 +40,11 @@ class LaneStrikes : public platform::Behaviour {
   void PushBackLaneHead(bool isLeft);
   // The end position is not used: the enemy's own leap moves it.
   void SwapLaneHead(bool isLeft, float endPosition = 0);
+  // A leaping enemy becomes the head of the lane of side `toLeft`; an enemy
+  // already in that lane stays where it is, so a second call moves nothing.
+  void MoveAcross(LaneEnemy& enemy, bool toLeft);
+  // Discs still flying vanish (a restart).
+  void ClearDiscs();
   void UpdateZoneHighlights();
   void GrantForce();
 

@@ -1,8 +1,12 @@
 #include "combat/miniboss_enemy.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "combat/lane_jump.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_counts.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/xml_record.h"
@@ -61,15 +65,13 @@ void MinibossEnemy::ShowSteps(int first) const {
 // ---- blows -------------------------------------------------------------------
 
 bool MinibossEnemy::TakeHit(AttackType type, int damage) {
-  if (dying) return false;
+  // In the air it already heads the other lane; a blow then changes nothing.
+  if (dying || jumpingOver) return false;
   if (armoured && type != AttackType::ChargedHit) return false;
   StartDamageAnimation();
   // An ordinary strike costs one phase whatever its damage (the scythe's 10 too).
   health -= type == AttackType::Hit ? 1 : damage;
-  const StrikeZone* zone = StrikeZone::Instance;
-  const float reachRight = zone ? zone->baseReachRight : 0.0f;
-  const float reachLeft = zone ? zone->baseReachLeft : 0.0f;
-  jumpDelta = isLeft ? reachRight + jumpLandingOffset : -(reachLeft + jumpLandingOffset);
+  jumpDelta = JumpDeltaFrom(DistanceToPlayer());
 
   if (health <= 0) {
     health = 0;
@@ -84,9 +86,23 @@ bool MinibossEnemy::TakeHit(AttackType type, int damage) {
   // A recorded list shorter than the fight (an old or damaged replay) goes on with plain phases.
   const MinibossStep step = StepAt(stepIndex);
   StartPhase(step == MinibossStep::Null ? MinibossStep::None : step);
+  ++RunCounts::Current().minibossPhaseChanges;
   ShowSteps(stepIndex);
   ++stepIndex;
   return false;
+}
+
+float MinibossEnemy::JumpDeltaFrom(float distance) const {
+  const StrikeZone* zone = StrikeZone::Instance;
+  const float ownReach = zone ? (isLeft ? zone->baseReachLeft : zone->baseReachRight) : 0.0f;
+  const float otherReach = zone ? (isLeft ? zone->baseReachRight : zone->baseReachLeft) : 0.0f;
+  const float across = std::fabs(distance);
+  // Struck within its side's reach it lands the designed distance over the
+  // fighter; struck from further out (a disc) it lands as far out on the
+  // other side, so it always ends beyond the fighter and walks in again.
+  const float landing = across <= ownReach ? std::max(otherReach + jumpLandingOffset - across, jumpLandingOffset) : across;
+  const float delta = across + landing;
+  return isLeft ? delta : -delta;
 }
 
 void MinibossEnemy::StartPhase(MinibossStep step) {
@@ -111,8 +127,9 @@ void MinibossEnemy::JumpOver() {
   SetArmored(false);
   CancelSlide();
   jumping = jumpingOver = true;
+  ++RunCounts::Current().jumps;
   // It takes the head of the other lane with it, so the strikes there meet it.
-  Hooks().SwapLaneHead(isLeft);
+  Hooks().SwapLaneHead(*this, !isLeft);
   PlayNamed("fade_out");
   SlideBy(jumpDelta, kJumpSeconds);
 }

@@ -47,6 +47,8 @@ class MinibossEnemy : public Enemy {
 
   // The phase at a position of the list; positions past its end read as Null.
   MinibossStep StepAt(int position) const;
+  // The slide of a jump over the fighter from `distance` (DistanceToPlayer).
+  float JumpDeltaFrom(float distance) const;
 
  protected:
   void FrameStep() override;

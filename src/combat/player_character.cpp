@@ -5,6 +5,7 @@
 
 #include "combat/arena_scenery.h"
 #include "combat/lane_strikes.h"
+#include "level/run_counts.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "meta/experience_store.h"
@@ -85,6 +86,7 @@ void PlayerCharacter::Start() {
   if (difficulty == Difficulty::Terror) maxHealth /= 2;
   health = baseMaxHealth = maxHealth;
   x = gameObject().transform().localPosition.x;
+  startY_ = gameObject().transform().localPosition.y;
   ShowHealth();
   ShowScore();
   ShowCharge();
@@ -234,7 +236,7 @@ bool PlayerCharacter::BeatCheck() {
     return true;
   }
   ++controller->misses;
-  PlayVoice(missClip);
+  PlayVoice(missClip, "miss");
   if (missMarker) {
     missMarker->SetActive(false);
     missMarker->SetActive(true);
@@ -273,6 +275,11 @@ void PlayerCharacter::Strike(bool left) {
   const int c = charge;
   float slide = 0;
   bool nothing = true;
+  // A kill counts for the weapon that dealt it, and a weapon it wins starts
+  // with every use it was given: the blow that won it is not one of them.
+  const WeaponType held = weapon;
+  strikeWeapon_ = held;
+  weaponWon_ = false;
   if (c > 0) {
     charge = 0;
     if (chargeGauge) chargeGauge->fillAmount = 0;
@@ -280,6 +287,7 @@ void PlayerCharacter::Strike(bool left) {
   } else if (lanes) {
     nothing = lanes->StrikeLane(left, slide);
   }
+  strikeWeapon_.reset();
   if (nothing) return;
   if (Zone()) Zone()->ShrinkStep();
   AttachEffects(left);
@@ -293,7 +301,7 @@ void PlayerCharacter::Strike(bool left) {
   dashing = true;
   dashTarget = dashStart;
   dashTarget.x += left ? -slide : slide;
-  if (weapon != WeaponType::None) UseWeapon();
+  if (held != WeaponType::None && !weaponWon_) UseWeapon();
 }
 
 void PlayerCharacter::UseWeapon() {
@@ -408,9 +416,9 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
     if (Spawner()) Spawner()->SlowLanes();
     return false;
   }
-  HurtReaction();
   health -= damage;
   damageTaken += damage;
+  HurtReaction();
   if (controller) controller->ComboBreak(true);
   ShowHealth();
   StartFlash();
@@ -430,7 +438,7 @@ void PlayerCharacter::Die(bool left) {
   }
   if (voice) voice->Stop();
   dead = true;
-  PlayVoice(hurtClip);
+  PlayVoice(hurtClip, "hurt");
   if (Spawner()) Spawner()->RetreatAll();
   if (!noDeathSlowdown && Controller()) Controller()->SlowDownMusic();
 }
@@ -440,20 +448,24 @@ void PlayerCharacter::HurtReaction() {
   hurt_ = StartRoutine(HurtRoutine());
 }
 
+// The hit shows when it lands: the damage pose, the hurt sound and the zone's
+// collapse (the bonus width goes with it at once; the bonus beats count on).
+// The invulnerable beats follow, and the fighter stands ready again after them.
+// A blow that kills leaves the pose and the sound to the death.
 platform::Routine PlayerCharacter::HurtRoutine() {
   SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
   animState = PlayerAnimState::Damaged;
   invulnerable = true;
-  co_await platform::WaitSeconds(Tuning().invulnerableBeats * BeatDuration());
-  invulnerable = false;
-  SetAnimationNumber(static_cast<int>(PlayerAnimState::Idle));
-  animState = PlayerAnimState::Idle;
-  if (!dead) {
-    SetAnimationNumber(static_cast<int>(PlayerAnimState::Damaged));
+  attackAnimPlaying = false;
+  if (health > 0) {
     PlayState("damage");
-    PlayVoice(hurtClip);
+    PlayVoice(hurtClip, "hurt");
   }
   if (Zone()) Zone()->Collapse();
+  co_await platform::WaitSeconds(Tuning().invulnerableBeats * BeatDuration());
+  invulnerable = false;
+  if (dead) co_return;
+  SetState(PlayerAnimState::Idle, true, true);
 }
 
 void PlayerCharacter::StartFlash() {
@@ -483,9 +495,10 @@ void PlayerCharacter::AddScore(int amount) {
   ShowScore();
   StartRoutine(PopupRoutine(amount, std::max(0.0f, 0.25f - sincePopup)));
   sincePopup = 0;
-  if (weapon == WeaponType::WeaponSword) ++swordKills;
-  if (weapon == WeaponType::WeaponDisc) ++discKills;
-  if (weapon == WeaponType::WeaponScythe) ++scytheKills;
+  const WeaponType killer = strikeWeapon_.value_or(weapon);
+  if (killer == WeaponType::WeaponSword) ++swordKills;
+  if (killer == WeaponType::WeaponDisc) ++discKills;
+  if (killer == WeaponType::WeaponScythe) ++scytheKills;
 }
 
 platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
@@ -560,6 +573,7 @@ void PlayerCharacter::ShowWeaponUses() {
 // ---- weapons -----------------------------------------------------------------
 
 void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
+  weaponWon_ = true;
   if (type == weapon) {
     weaponUses = uses;
     ShowWeaponUses();
@@ -586,6 +600,7 @@ void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
     if (source) {
       source->SetClip(clip);
       source->Play();
+      RunCounts::Sound("equip");
     }
   }
   animState = PlayerAnimState::Idle;
@@ -701,9 +716,11 @@ void PlayerCharacter::ResetForRun() {
   swordKills = discKills = scytheKills = 0;
   ResetCharge();
   ShowScore();
-  gameObject().transform().localPosition = {1, 50, 0};
+  // Back where the run began, on the floor, with no disc still in the air.
+  gameObject().transform().localPosition = {1, startY_, 0};
   dashing = false;
   x = 1;
+  if (LaneStrikes::Instance) LaneStrikes::Instance->ClearDiscs();
   if (arena) arena->Rebuild();
   attackAnimPlaying = false;
 }
@@ -760,12 +777,14 @@ void PlayerCharacter::PlayAttackSound() {
   source->SetClip(clip);
   source->SetPitch(random.Range(0.95f, 1.0f));
   source->Play();
+  RunCounts::Sound("strike");
 }
 
-void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip) {
+void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip, const char* what) {
   if (!voice || !clip) return;
   voice->SetClip(clip);
   voice->Play();
+  RunCounts::Sound(what);
 }
 
 float PlayerCharacter::BeatDuration() const {

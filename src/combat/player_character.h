@@ -7,6 +7,7 @@
 // reachable as Instance; it runs headless without art or sound clips.
 
 #include <array>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -186,7 +187,7 @@ class PlayerCharacter : public platform::Behaviour {
   void PlayChargeEffect();
   void PlayHealEffect();
   void PlayAttackSound();
-  void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip);
+  void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip, const char* what);
   void SwapIdleClip(WeaponType type);
   void SetAnimationNumber(int number);
   void PlayState(std::string_view state);
@@ -206,6 +207,12 @@ class PlayerCharacter : public platform::Behaviour {
   platform::RoutineHandle hurt_, guard_, missHide_;
   std::size_t nextChargeEffect_ = 0;
   std::size_t nextAttackSource_ = 0;
+  // The weapon held when the running strike began, while it runs.
+  std::optional<WeaponType> strikeWeapon_;
+  // A weapon was equipped since the running strike began.
+  bool weaponWon_ = false;
+  // The floor the fighter stands on (its y at the scene's start).
+  float startY_ = 0;
   GameTuning defaultTuning_;
 };
 

@@ -1,5 +1,6 @@
 #include "combat/thrown_disc.h"
 
+#include "level/run_counts.h"
 #include "platform/engine.h"
 
 namespace bb {
@@ -18,6 +19,7 @@ void ThrownDisc::Impact() {
     sound->SetVolume(0.5f);
     sound->SetLoop(false);
     sound->Play();
+    RunCounts::Sound("discImpact");
   }
   StartRoutine(DestroyLater());
 }

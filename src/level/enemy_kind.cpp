@@ -5,7 +5,7 @@
 namespace bb {
 namespace {
 
-constexpr std::array<EnemyKind, 9> kKinds{{
+constexpr std::array<EnemyKind, 11> kKinds{{
     {"Kappa", "Kappa", ArmourType::Normal, false},
     {"Kappa_armor", "Kappa", ArmourType::Shielded, false},
     {"Kappa_strong", "Kappa", ArmourType::Armored, false},
@@ -15,6 +15,9 @@ constexpr std::array<EnemyKind, 9> kKinds{{
     {"Grolm_strong", "Grolm", ArmourType::Armored, false},
     {"Jumper", "Jumper", ArmourType::Normal, false},
     {"Miniboss", "Miniboss", ArmourType::Normal, false},
+    // Only a charged strike cracks the stone Grolm; a charged strike passes through the ghost Kappa.
+    {"Grolm_stone", "Grolm_stone", ArmourType::Normal, false},
+    {"Kappa_ghost", "Kappa_ghost", ArmourType::Normal, false},
 }};
 
 }  // namespace

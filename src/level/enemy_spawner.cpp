@@ -1,5 +1,7 @@
 #include "level/enemy_spawner.h"
 
+#include "level/run_counts.h"
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -300,8 +302,10 @@ void EnemySpawner::SpawnSide(const std::vector<SpawnInfo>& enemies, bool left) {
     LaneEnemy* enemy = TakeFromPool(kind->pool);
     if (!enemy) {
       if (!left) Log::Error("No free enemy in pool " + std::string(kind->pool));
+      ++RunCounts::Current().spawnsLost;
       continue;
     }
+    enemy->kindKey = kind->key;
     enemy->Spawn(left, info.frontBox, info.backBox, info.bonusType, info.bonusAmount, kind->armour);
     if (enemy->IsMiniboss()) {
       if (InReplay() && minibossPlayIndex < static_cast<int>(recordedMinibossSteps.size())) {

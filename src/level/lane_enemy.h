@@ -35,6 +35,8 @@ class LaneEnemy : public platform::Behaviour {
   bool inGroup = false;
   // The spawn record's identifier; replays find the enemy by it.
   std::string replayId;
+  // The kind key it was spawned as ("Kappa_armor", "Jumper"), for the run's counts.
+  std::string kindKey;
 
   // ---- operations the spawner calls
   // Resets the enemy for a new life when it is taken from its pool (the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "combat/charge_only_enemy.h"
 #include "combat/enemy.h"
 #include "combat/miniboss_enemy.h"
 #include "combat/player_character.h"
@@ -26,9 +27,11 @@ PlanEnemy Model(const Enemy& enemy, float beatSeconds, float laneScale) {
   e.walk = enemy.speed * laneScale * beatSeconds;
   e.health = enemy.CurrentHealth();
   const auto* boss = dynamic_cast<const MinibossEnemy*>(&enemy);
-  e.shielded = enemy.armour == ArmourType::Shielded || (boss && boss->IsArmoured());
+  // A stone Grolm wants a charge as a shield does; a ghost soaks a charged blow as armour does.
+  const bool chargeOnly = dynamic_cast<const ChargeOnlyEnemy*>(&enemy) != nullptr;
+  e.shielded = enemy.armour == ArmourType::Shielded || (boss && boss->IsArmoured()) || chargeOnly;
   e.discProof = boss && boss->IsArmoured();
-  e.armoured = enemy.armour == ArmourType::Armored;
+  e.armoured = enemy.armour == ArmourType::Armored || enemy.IsChargeProof();
   e.charger = enemy.IsCharger();
   e.pickup = enemy.IsBonusPickup();
   return e;
@@ -88,6 +91,13 @@ void AutoPlayer::Update() {
   if (!level || !EnemySpawner::Instance || !PlayerCharacter::Instance) return;
   // One press a beat, read the frame after it is made; Hard also wants most of a beat between two,
   // so there every press is made on a tick.
+  if (slipPending_ && controller->actionsThisBeat > 0 && sincePress_ >= 2.5f * platform::Time::deltaTime()) {
+    slipPending_ = false;
+    // A boost: off the beat it costs the combo, and nothing lands on the lanes.
+    gameObject().engine().input().Tap(level->downKey);
+    sincePress_ = 0;
+    return;
+  }
   const bool hard = level->difficulty == Difficulty::Hard || level->difficulty == Difficulty::Terror;
   const float spacing = hard ? 0.85f * controller->beatDuration : 2.5f * platform::Time::deltaTime();
   if (controller->actionsThisBeat > 0 || sincePress_ < spacing) return;
@@ -136,6 +146,7 @@ void AutoPlayer::Press(const std::string& key) {
   gameObject().engine().input().Tap(key);
   sincePress_ = 0;
   ++presses_;
+  if (slips_ > 0 && random_.Range(0, 100) < slips_) slipPending_ = true;
 }
 
 }  // namespace bb

@@ -19,6 +19,9 @@ namespace bb {
 class AutoPlayer : public platform::Behaviour {
  public:
   void Seed(std::uint64_t seed) { random_.Seed(seed); }
+  // After this many of every 100 presses it presses once more within the same
+  // beat, as a hurried person does: an action off the beat.
+  void SetSlips(int perHundred) { slips_ = perHundred; }
   int presses() const { return presses_; }
 
  protected:
@@ -35,6 +38,8 @@ class AutoPlayer : public platform::Behaviour {
   float sincePress_ = 0;
   int presses_ = 0;
   bool nextLeft_ = true;
+  int slips_ = 0;
+  bool slipPending_ = false;
 };
 
 }  // namespace bb

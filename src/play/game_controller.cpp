@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "level/run_counts.h"
 #include "meta/experience_store.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -60,7 +61,9 @@ void GameController::SetActive(platform::GameObject* object, bool active) {
 }
 
 void GameController::PlayClick() {
-  if (metronome) metronome->Play();
+  if (!metronome) return;
+  metronome->Play();
+  if (metronome->clip()) RunCounts::Sound("metronome");
 }
 
 void GameController::ReportStat(StatKind kind, int count) {

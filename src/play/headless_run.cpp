@@ -44,7 +44,8 @@ std::string RunReport::ToJson() const {
          "  \"damageTaken\": " + std::to_string(o.damageTaken) + ",\n" +
          "  \"maxCombo\": " + std::to_string(o.maxCombo) + ",\n" + "  \"songTime\": " + Fixed(songTime, 3) +
          ",\n" + "  \"frames\": " + std::to_string(frames) + ",\n" + "  \"frameMicros\": {\"median\": " +
-         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "}" +
+         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "},\n" +
+         "  \"counts\": " + counts.ToJson(2) +
          (abilitiesJson.empty() ? "" : ",\n  \"abilities\": " + abilitiesJson) + "\n}\n";
 }
 
@@ -158,6 +159,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   if (request.autoplay) {
     auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Seed(request.seed);
+    player->SetSlips(request.slips);
   }
   MainActionScene::Register(engine, *config, art);
   engine.LoadScene(MainActionScene::kName);
@@ -195,6 +197,7 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
   report->outcome = parts.outcome->outcome;
   report->songTime = parts.controller->songTime;
   report->frames = frames;
+  report->counts = RunCounts::Current();
   Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);
   if (AbilityManager::Instance) report->abilitiesJson = AbilityManager::Instance->RunJson();
   if (!report->outcome.ended) platform::Log::Warning("The run did not end within the song");

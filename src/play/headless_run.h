@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level/run_counts.h"
 #include "platform/engine.h"
 #include "play/difficulty.h"
 #include "play/main_action_scene.h"
@@ -19,6 +20,7 @@ struct RunRequest {
   Difficulty difficulty = Difficulty::Normal;
   bool autoplay = false;
   std::uint64_t seed = 1;
+  int slips = 0;  // the built-in player's presses off the beat, per 100
   std::string resultsPath;  // empty: no file
   // Abilities switched on for this run only, by catalogue key.
   std::vector<std::string> abilities;
@@ -34,6 +36,7 @@ struct RunReport {
   double frameMicrosMedian = 0;
   double frameMicrosP99 = 0;
   std::string abilitiesJson;  // the run's abilities and what they did; empty: none
+  RunCounts counts;
 
   std::string ToJson() const;
 };

@@ -12,15 +12,18 @@
 namespace bb {
 
 struct EnemyPoolConfig {
-  std::string key;       // "Kappa", "Kappa_fast", "Grolm", "Jumper" or "Miniboss"
-  std::string variant;   // "Enemy", "Charger", "Jumper" or "Miniboss"
+  std::string key;       // "Kappa", "Kappa_fast", "Grolm", "Jumper", "Miniboss", "Grolm_stone", "Kappa_ghost"
+  std::string variant;   // "Enemy", "Charger", "Jumper", "Miniboss", "ChargeOnly" or "ChargeProof"
   std::string figure;    // figure under figures/ drawn when the art loads
   int count = 0;
   int startHealth = 1;
   float speed = 100;
   int scoreValue = 10;
   float attackDistance = 25;
-  BB_RECORD(EnemyPoolConfig, key, variant, figure, count, startHealth, speed, scoreValue, attackDistance)
+  // A jumper's leap after each hit it survives (one entry per hit).
+  std::vector<bool> jumpPattern;
+  BB_RECORD(EnemyPoolConfig, key, variant, figure, count, startHealth, speed, scoreValue, attackDistance,
+            jumpPattern)
 };
 
 struct MainActionConfig {

@@ -7,6 +7,8 @@
 #include "analysis/song_analyzer.h"
 #include "combat/arena_loader.h"
 #include "combat/arena_template.h"
+#include "combat/charge_only_enemy.h"
+#include "combat/charge_proof_enemy.h"
 #include "combat/charger_enemy.h"
 #include "combat/enemy.h"
 #include "combat/fight_links.h"
@@ -20,6 +22,7 @@
 #include "combat/thrown_disc.h"
 #include "level/enemy_spawner.h"
 #include "level/game_tuning.h"
+#include "level/run_counts.h"
 #include "platform/audio_source.h"
 #include "platform/files.h"
 #include "platform/json_record.h"
@@ -29,8 +32,11 @@
 #include "platform/sprite.h"
 #include "platform/camera.h"
 #include "platform/figure_rig.h"
+#include "play/fight_marks.h"
+#include "play/fight_sounds.h"
 #include "play/play_hud.h"
 #include "play/play_mixer.h"
+#include "play/zone_display.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/key_hint.h"
@@ -90,8 +96,7 @@ void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
   enemy.groundMarker->picture = "sprites/overlays/ground_marker";
   enemy.groundMarker->size = {160, 40};
   enemy.groundMarker->order = 5;
-  Picture(engine, enemy.shieldObject, "shield_picture", "sprites/overlays/shield", {120, 150}, {-40, 160}, 30);
-  Picture(engine, enemy.armourObject, "armour_picture", "sprites/overlays/armour", {140, 160}, {0, 160}, 30);
+  FightMarks::FollowOverlays(enemy);
 }
 
 // Keeps the fighter in the middle of the view as the dashes move it along the field.
@@ -144,11 +149,29 @@ GameObject* MakeVariant(Engine& engine, const EnemyPoolConfig& pool, GameObject*
     charger.effectObject = engine.CreateObject("dash_effect", &charger.gameObject());
     return &charger.gameObject();
   }
-  if (variant == "Jumper") return &MakeEnemy<JumperEnemy>(engine, pool, parent).gameObject();
+  if (variant == "Jumper") {
+    auto& jumper = MakeEnemy<JumperEnemy>(engine, pool, parent);
+    jumper.jumpPattern = pool.jumpPattern;
+    return &jumper.gameObject();
+  }
   if (variant == "Miniboss") {
     auto& boss = MakeEnemy<MinibossEnemy>(engine, pool, parent);
+    // Its walk is its phases' pace: the pool's speed, also after a jump.
+    boss.phaseSpeed = boss.speedAfterJump = pool.speed;
     boss.armourDisplay = engine.CreateObject("armour_display", &boss.gameObject());
     return &boss.gameObject();
+  }
+  if (variant == "ChargeOnly" || variant == "ChargeProof") {
+    const bool only = variant == "ChargeOnly";
+    ChargeRuleEnemy& enemy = only ? static_cast<ChargeRuleEnemy&>(MakeEnemy<ChargeOnlyEnemy>(engine, pool, parent))
+                                  : MakeEnemy<ChargeProofEnemy>(engine, pool, parent);
+    enemy.displayObject = engine.CreateObject("charge_rule", &enemy.gameObject());
+    // Over its head: the charge bolt it wants, or the bolt struck through that passes it by.
+    if (withArt) {
+      Picture(engine, enemy.displayObject, "charge_badge",
+              only ? "sprites/icons/kind_charge_only" : "sprites/icons/kind_charge_proof", {84, 84}, {0, 480}, 42);
+    }
+    return &enemy.gameObject();
   }
   if (variant != "Enemy") platform::Log::Warning("MainActionScene: unknown enemy variant " + pool.variant);
   return &MakeEnemy<Enemy>(engine, pool, parent).gameObject();
@@ -238,13 +261,15 @@ void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& 
   engine.RegisterTemplate("ThrownDisc", [](Engine& e, GameObject* parent) {
     GameObject* object = e.CreateObject("ThrownDisc", parent);
     object->AddComponent<platform::AudioSource>()->outputAudioMixerGroup = PlayMixer::Effects();
-    object->AddComponent<ThrownDisc>();
+    object->AddComponent<ThrownDisc>()->impactClip = FightSounds::DiscImpact();
+    if (withArt) FightMarks::DressDisc(e, *object);
     return object;
   });
 }
 
 void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   parts = {};
+  RunCounts::Clear();
   // The tuning and the zone come first: the fighter and the spawner read them at their start.
   GameObject* tuningObject = engine.CreateObject("GameTuning");
   auto* tuning = parts.tuning = tuningObject->AddComponent<GameTuning>();
@@ -271,6 +296,8 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   controller->metronome = engine.CreateObject("Metronome", game)->AddComponent<platform::AudioSource>();
   controller->metronome->outputAudioMixerGroup = PlayMixer::Effects();
   controller->mixer = &PlayMixer::Shared();
+  controller->metronome->SetClip(FightSounds::Metronome());
+  controller->metronome->SetVolume(0.8f);
   controller->endBanner = Hidden(engine, "EndBanner", game);
   controller->doubleTempoIndicator = Hidden(engine, "DoubleTempo", game);
   BuildNameDialog(engine, *controller, game);
@@ -320,6 +347,10 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->guardDuration = config.guardDuration;
   fighter->tuning = tuning;
   fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
+  FightMarks::DressMissMarker(engine, *fighter->missMarker);
+  FightMarks::BuildMinibossPanel(engine, *spawner);
+  FightSounds::Dress(engine, *fighter);
+  ZoneDisplay::Build(engine, parts.field, *zone, *fighter);
   PlayHud::Build(engine, parts);
   if (!withArt) return;
 
@@ -332,6 +363,10 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->cameraShake = camera;
   auto* body = engine.CreateObject("body", fighterObject);
   if (const auto rig = platform::FigureRig::Load("figures/fighter")) fighter->animator = rig->Build(engine, *body, 20);
+  // The idle pose follows the weapon held: the graph's "idle" state takes the weapon's clip.
+  fighter->idleStateName = "idle";
+  fighter->idleClips = {"animations/fighter/idle", "animations/fighter/idle_sword", "animations/fighter/idle_scythe",
+                        "animations/fighter/idle_disc"};
   const std::string arenaName = LevelManager::Instance ? LevelManager::Instance->arenaName : std::string();
   if (engine.HasTemplate(arenaName)) {
     if (const auto arenaArt = ArenaArt::Load(arenaName)) camera->backgroundColor = arenaArt->background;
@@ -340,12 +375,6 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
     // No arena art for this level: a plain floor keeps the fighters on the ground.
     auto* floor = Picture(engine, parts.field, "floor", "", {6000, 400}, {0, -200}, -50);
     floor->color = {0.16f, 0.12f, 0.22f, 1};
-  }
-  for (bool left : {true, false}) {
-    auto* half = Picture(engine, parts.field, left ? "zone_left" : "zone_right", "sprites/zone/half",
-                         {config.baseReachLeft, 60}, {left ? -config.baseReachLeft / 2 : config.baseReachRight / 2, 0}, 2);
-    half->color = {1, 1, 1, 0.35f};
-    (left ? zone->leftSprites : zone->rightSprites).push_back(half);
   }
 }
 

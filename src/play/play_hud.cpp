@@ -31,12 +31,7 @@ constexpr float kBonusLeftX = 770, kBonusRightX = 1040;
 
 template <class T>
 T* Put(Engine& engine, const char* name, GameObject* parent, Rect r, int order = 100) {
-  GameObject* object = engine.CreateObject(name, parent);
-  object->transform().localPosition = {r.x, r.y, 0};
-  T* graphic = object->AddComponent<T>();
-  graphic->rect = {0, 0, r.w, r.h};
-  graphic->order = order;
-  return graphic;
+  return PutOnScreen<T>(engine, name, parent, r, order);
 }
 
 Label* Text(Engine& engine, const char* name, GameObject* parent, Rect r, const std::string& text, int size,

@@ -17,6 +17,18 @@ namespace bb {
 
 struct MainActionParts;
 
+// A screen graphic of type T on its own object at `r` (1920 x 1080 screen units).
+template <class T>
+T* PutOnScreen(platform::Engine& engine, const char* name, platform::GameObject* parent, platform::Rect r,
+               int order = 100) {
+  platform::GameObject* object = engine.CreateObject(name, parent);
+  object->transform().localPosition = {r.x, r.y, 0};
+  T* graphic = object->AddComponent<T>();
+  graphic->rect = {0, 0, r.w, r.h};
+  graphic->order = order;
+  return graphic;
+}
+
 // Scales its object with the controller's beat pulse.
 class BeatPulse : public platform::Behaviour {
  public:

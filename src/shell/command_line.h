@@ -17,6 +17,8 @@ struct CommandLine {
   std::string data;                  // --data DIR
   std::optional<unsigned long long> seed;  // --seed N
   std::optional<double> restartAt;   // --restart-at SECONDS (a check of the pause and restart)
+  int slips = 0;                           // --slips N
+  std::string screenshotOn;                // --screenshot-on WHAT
   bool help = false;                 // --help, -h
   std::vector<std::string> abilities;  // --ability KEY, repeatable: switched on for this run
   std::string scene;                 // --scene NAME: the menus open there

@@ -50,8 +50,8 @@ TEST(Jumper, LeapsOverTheFighterUntouchableAndLandsInTheOtherLane) {
   EXPECT_EQ(jumper.CurrentHealth(), 2);
 
   scene.Seconds(0.15);
-  // Right reach 100 less one reach step of 20.
-  EXPECT_NEAR(jumper.x(), 40, 1e-3);
+  // One reach step of 20 inside the right border at 100, wherever it was struck.
+  EXPECT_NEAR(jumper.x(), 80, 1e-3);
   EXPECT_FALSE(jumper.isLeft);
   EXPECT_FALSE(jumper.jumping);
   EXPECT_FALSE(jumper.jumpingOver);
@@ -63,6 +63,26 @@ TEST(Jumper, LeapsOverTheFighterUntouchableAndLandsInTheOtherLane) {
   // Landed, it takes blows again.
   scene.Seconds(0.5);
   EXPECT_TRUE(jumper.TakeHit(AttackType::Hit, 2));
+}
+
+TEST(Jumper, ABlowItLeapsAtNeverFellsItButADiscDoes) {
+  struct Case {
+    const char* what;
+    std::vector<bool> pattern;
+    AttackType type;
+    int damage;
+    bool dies;
+  };
+  for (const Case& c : {Case{"a charged strike it leaps at", {true}, AttackType::ChargedHit, 4, false},
+                        Case{"the scythe's blow it leaps at", {true}, AttackType::Hit, 10, false},
+                        Case{"a charged strike with no leap", {false}, AttackType::ChargedHit, 4, true},
+                        Case{"a disc", {true}, AttackType::Distant, 1, true}}) {
+    JumperScene scene;
+    JumperEnemy& jumper = scene.JumperAt(-40, c.pattern);
+    EXPECT_EQ(jumper.TakeHit(c.type, c.damage), c.dies) << c.what;
+    EXPECT_EQ(jumper.CurrentHealth(), c.dies ? 0 : 1) << c.what;
+    EXPECT_EQ(jumper.jumping, !c.dies) << c.what;
+  }
 }
 
 TEST(Jumper, WithoutALeapForTheHitItIsKnockedBackLikeAnyEnemy) {

@@ -330,7 +330,8 @@ TEST(PlayerCharacter, ResetForRunStartsTheFighterAfresh) {
   EXPECT_FALSE(scene.fighter->dead);
   EXPECT_EQ(scene.fighter->weapon, WeaponType::None);
   EXPECT_TRUE(scene.fighter->recordedActions.empty());
-  EXPECT_FLOAT_EQ(scene.fighter->gameObject().transform().localPosition.y, 50);
+  // Back on the floor it stood on when the scene started.
+  EXPECT_FLOAT_EQ(scene.fighter->gameObject().transform().localPosition.y, 0);
   EXPECT_FLOAT_EQ(scene.fighter->x, 1);
 }
 

@@ -19,7 +19,7 @@ struct VariantScene : CombatScene {
   std::vector<bool> swaps;
 
   VariantScene() {
-    FightLinks::Instance->hooks.swapLaneHead = [this](bool left) { swaps.push_back(left); };
+    FightLinks::Instance->hooks.swapLaneHead = [this](LaneEnemy&, bool toLeft) { swaps.push_back(!toLeft); };
   }
 
   // A pool of `count` enemies of type T under the kind key, each object named `name`.

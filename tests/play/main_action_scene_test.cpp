@@ -15,6 +15,7 @@
 
 #include "combat/enemy.h"
 #include "combat/jumper_enemy.h"
+#include "combat/lane_strikes.h"
 #include "combat/miniboss_enemy.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
@@ -44,7 +45,7 @@ namespace {
 TEST(MainActionConfig, TheShippedFileGivesEveryPoolAndMissingKeysKeepTheirDefaults) {
   const auto shipped = MainActionConfig::Load();
   ASSERT_TRUE(shipped);
-  ASSERT_EQ(shipped->pools.size(), 5u);
+  ASSERT_EQ(shipped->pools.size(), 7u);
   for (const auto& pool : shipped->pools) EXPECT_GT(pool.count, 0) << pool.key;
 
   std::string error;
@@ -221,7 +222,7 @@ TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
     if (child->GetComponent<JumperEnemy>()) ++jumpers;
     if (child->GetComponent<MinibossEnemy>()) ++bosses;
   }
-  EXPECT_EQ(jumpers, 3);
+  EXPECT_EQ(jumpers, 6);
   EXPECT_EQ(bosses, 1);
 }
 
@@ -576,6 +577,250 @@ TEST_F(MainActionRun, TheBeatIndicatorFillsItsRingOnTheBeatAndShrinksBetween) {
   }
   EXPECT_GT(largest, 0.9f * ring.rect.w);
   EXPECT_LT(smallest, 0.6f * ring.rect.w);
+}
+
+}  // namespace
+}  // namespace bb
+
+// ---- the fight through the real lanes ------------------------------------------
+
+namespace bb {
+namespace {
+
+class FightOnTheLanes : public MainActionRun {
+ protected:
+  void SetUp() override {
+    MainActionRun::SetUp();
+    ASSERT_TRUE(PassSyncPhase());
+    spawner().ClearAll();
+  }
+  EnemySpawner& spawner() const { return *parts().spawner; }
+  PlayerCharacter& fighter() const { return *parts().fighter; }
+
+  // An enemy of a kind at a distance from the fighter, behind those already in its lane; the level
+  // spawns nothing more meanwhile.
+  template <class T = Enemy>
+  T& Place(const std::string& kind, bool left, float distance) {
+    SpawnInfo info;
+    info.prefabPath = "Enemies/" + kind;
+    info.isLeft = left;
+    info.replayID = kind + std::to_string(++placed_);
+    spawner().SpawnBatch({info});
+    spawner().spawnPaused = true;
+    Lane& lane = left ? spawner().leftLane : spawner().rightLane;
+    auto* enemy = dynamic_cast<T*>(lane.tail());
+    EXPECT_NE(enemy, nullptr) << kind;
+    enemy->PlaceAt(fighter().x + distance);
+    return *enemy;
+  }
+  // A miniboss whose phases after the opening one are the given ones.
+  MinibossEnemy& Boss(bool left, float distance, std::vector<MinibossStep> next) {
+    MinibossEnemy& boss = Place<MinibossEnemy>("Miniboss", left, distance);
+    boss.steps.resize(1);
+    boss.steps.insert(boss.steps.end(), next.begin(), next.end());
+    boss.health = static_cast<int>(boss.steps.size());
+    return boss;
+  }
+
+  // Steps to a frame in the last sixth of a beat, so that a second action
+  // right after the next tick is on the beat too.
+  void StepToBeatEnd() {
+    const GameController& g = *parts().controller;
+    while (g.actionsThisBeat > 0) engine.Step();
+    while (g.beatTimer < 0.83f * g.beatDuration) engine.Step();
+  }
+  void StepPastTick() {
+    const GameController& g = *parts().controller;
+    const float before = g.beatTimer;
+    while (g.beatTimer >= before) engine.Step();
+  }
+  void Tap(bool left) {
+    const int misses = parts().controller->misses;
+    engine.input().Tap(left ? level->leftKey : level->rightKey);
+    engine.Step();
+    EXPECT_EQ(parts().controller->misses, misses) << "the action was on the beat";
+  }
+  bool InLane(const Enemy& enemy, bool left) const {
+    return (left ? spawner().leftLane : spawner().rightLane).Contains(enemy);
+  }
+
+  int placed_ = 0;
+};
+
+TEST_F(FightOnTheLanes, ABlowOnAMinibossInMidJumpMovesNoOtherEnemyAcross) {
+  StepToBeatEnd();
+  MinibossEnemy& boss = Boss(true, -80, {MinibossStep::Jump, MinibossStep::Jump, MinibossStep::None});
+  Enemy& behind = Place("Kappa", true, -400);
+  Tap(true);
+  ASSERT_TRUE(boss.jumpingOver);
+  ASSERT_TRUE(InLane(boss, false));
+  // Still in the air, the miniboss heads the right lane and stands in reach: the next beat's blow
+  // on that side meets it.
+  StepPastTick();
+  ASSERT_TRUE(boss.jumpingOver);
+  const int health = boss.health;
+  Tap(false);
+  EXPECT_EQ(boss.health, health) << "a blow in mid-jump changes nothing";
+  engine.StepFrames(12);
+  EXPECT_TRUE(InLane(behind, true)) << "the Kappa behind it stays in its own lane";
+  EXPECT_TRUE(behind.isLeft);
+  EXPECT_TRUE(InLane(boss, false));
+  EXPECT_EQ(spawner().rightLane.head(), &boss);
+  EXPECT_FALSE(boss.isLeft);
+  EXPECT_GT(boss.DistanceToPlayer(), 0);
+}
+
+TEST_F(FightOnTheLanes, TwoBlowsOnAJumperInOneFrameMoveNoOtherEnemyAcross) {
+  // In double tempo both strikes of a frame are on the beat: the jumper, struck on the left, already
+  // heads the right lane when the right strike meets it, before its leap has begun.
+  parts().controller->doubleTempo = true;
+  StepToBeatEnd();
+  auto& jumper = Place<JumperEnemy>("Jumper", true, -70);
+  jumper.health = 3;
+  jumper.jumpPattern = {true, true};
+  Enemy& behind = Place("Kappa", true, -450);
+  Enemy& right = Place("Kappa", false, 500);
+  engine.input().Tap(level->leftKey);
+  engine.input().Tap(level->rightKey);
+  engine.Step();
+  EXPECT_EQ(jumper.health, 2) << "the second blow met it about to leap and changed nothing";
+  engine.StepFrames(12);
+  EXPECT_TRUE(InLane(behind, true)) << "the Kappa behind it stays in its own lane";
+  EXPECT_TRUE(InLane(right, false));
+  EXPECT_TRUE(InLane(jumper, false));
+  EXPECT_FALSE(jumper.isLeft);
+  EXPECT_GT(jumper.DistanceToPlayer(), 0) << "it landed on the right";
+  EXPECT_EQ(spawner().leftLane.head(), &behind);
+  EXPECT_EQ(spawner().rightLane.head(), &jumper);
+}
+
+TEST_F(FightOnTheLanes, AMinibossStartedJumpingByADiscFarOutLandsOnTheOtherSideAndWalksIn) {
+  fighter().EquipWeapon(WeaponType::WeaponDisc, 3);
+  StepToBeatEnd();
+  MinibossEnemy& boss = Boss(true, -420, {MinibossStep::Jump, MinibossStep::None, MinibossStep::None});
+  const int health = fighter().health;
+  Tap(true);
+  for (int frame = 0; frame < 60 && !boss.jumpingOver; ++frame) engine.Step();
+  ASSERT_TRUE(boss.jumpingOver) << "the disc reached it and started its jump";
+  engine.StepFrames(10);
+  ASSERT_FALSE(boss.isLeft);
+  EXPECT_GT(boss.DistanceToPlayer(), parts().zone->reachRight) << "landed beyond the fighter, out of reach";
+  // It walks in from there: no blow lands on the fighter until it is close.
+  for (int frame = 0; frame < 60 && boss.DistanceToPlayer() > boss.attackDistance + 5; ++frame) {
+    engine.Step();
+    ASSERT_EQ(fighter().health, health) << "struck from " << boss.DistanceToPlayer();
+  }
+}
+
+TEST_F(FightOnTheLanes, ARestartLeavesNoDiscFlyingAndTheFighterOnTheFloor) {
+  const float floor = fighter().gameObject().transform().localPosition.y;
+  StepToBeatEnd();
+  Enemy& kappa = Place("Kappa", true, -100);
+  Tap(true);
+  ASSERT_TRUE(kappa.dying);
+  fighter().EquipWeapon(WeaponType::WeaponDisc, 3);
+  StepPastTick();
+  Tap(false);
+  ASSERT_EQ(parts().lanes->discs.size(), 1u);
+  ASSERT_NE(fighter().x, 1.0f) << "the strike's dash moved the fighter";
+  spawner().RestartLevel();
+  engine.StepFrames(2);
+  EXPECT_TRUE(parts().lanes->discs.empty());
+  EXPECT_EQ(engine.Find("ThrownDisc"), nullptr);
+  EXPECT_EQ(fighter().gameObject().transform().localPosition.y, floor);
+  EXPECT_EQ(fighter().x, 1.0f);
+}
+
+TEST_F(FightOnTheLanes, EnemiesSentOffByARetreatStrikeNoMore) {
+  // Both stand within striking distance as the retreat begins.
+  Enemy& close = Place("Kappa", true, -20);
+  Place("Grolm", false, 20);
+  const int health = fighter().health;
+  spawner().RetreatAll();
+  engine.StepFrames(40);
+  EXPECT_EQ(fighter().health, health);
+  EXPECT_FALSE(close.gameObject().activeSelf());
+}
+
+TEST_F(FightOnTheLanes, AWeaponWonByAKillKeepsEveryUseAndTheKillCountsForTheHandsThatMadeIt) {
+  StepToBeatEnd();
+  Enemy& carrier = Place("Kappa", true, -90);
+  carrier.bonusType = BonusType::WeaponSword;
+  carrier.bonusAmount = 4;
+  Tap(true);
+  ASSERT_TRUE(carrier.dying);
+  EXPECT_EQ(fighter().weapon, WeaponType::WeaponSword);
+  EXPECT_EQ(fighter().weaponUses, 4);
+  EXPECT_EQ(fighter().swordKills, 0);
+  Enemy& next = Place("Kappa", true, -90);
+  StepPastTick();
+  Tap(true);
+  ASSERT_TRUE(next.dying);
+  EXPECT_EQ(fighter().weaponUses, 3);
+  EXPECT_EQ(fighter().swordKills, 1);
+}
+
+}  // namespace
+}  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST_F(FightOnTheLanes, TheZoneDrawnStaysAroundTheFighterAndShowsTheReachOfEachSide) {
+  auto sprite = [&](const char* name) { return engine.Find(name)->GetComponent<platform::Sprite>(); };
+  auto worldX = [&](const char* name) {
+    return engine.Find(name)->transform().localPosition.x + engine.Find("ZoneDisplay")->transform().localPosition.x;
+  };
+  // A few kills on the left, each with its dash, take the fighter far from where it started.
+  for (int i = 0; i < 4; ++i) {
+    StepToBeatEnd();
+    Enemy& kappa = Place("Kappa", true, -140);
+    Tap(true);
+    ASSERT_TRUE(kappa.dying);
+    StepPastTick();
+  }
+  engine.StepFrames(10);
+  const float x = fighter().gameObject().transform().localPosition.x;
+  ASSERT_LT(x, -300) << "the dashes moved the fighter";
+  const StrikeZone& zone = *parts().zone;
+  EXPECT_NEAR(worldX("zone_left"), x - zone.reachLeft / 2, 1e-3);
+  EXPECT_NEAR(worldX("zone_right"), x + zone.reachRight / 2, 1e-3);
+  EXPECT_NEAR(sprite("zone_left")->size.x, zone.reachLeft, 1e-3);
+  EXPECT_NEAR(worldX("zone_border_left"), x - zone.reachLeft, 1e-3);
+  EXPECT_NEAR(worldX("zone_border_right"), x + zone.reachRight, 1e-3);
+
+  // A reach bonus shows as its own band beyond the reach the fighter has of itself.
+  parts().zone->GrantBonusReach(60, 5);
+  engine.Step();
+  EXPECT_TRUE(sprite("zone_bonus_right")->enabled());
+  EXPECT_NEAR(sprite("zone_bonus_right")->size.x, 60, 1e-3);
+  EXPECT_NEAR(worldX("zone_border_right"), x + zone.baseReachRight + zone.extraReachRight + 60, 1e-3);
+}
+
+}  // namespace
+}  // namespace bb
+
+namespace bb {
+namespace {
+
+TEST_F(FightOnTheLanes, AHitShowsAtOnceTheZoneCollapsesAndTheBonusWidthGoesWhileItsBeatsCountOn) {
+  StrikeZone& zone = *parts().zone;
+  StepToBeatEnd();
+  engine.input().Tap(level->downKey);
+  engine.Step();
+  ASSERT_GT(zone.extraReachLeft, 0) << "the boost widened the zone";
+  zone.GrantBonusReach(60, 5);
+  const int health = fighter().health;
+  Place("Kappa", true, -20);
+  engine.Step();
+  ASSERT_EQ(fighter().health, health - 1);
+  EXPECT_TRUE(fighter().invulnerable);
+  EXPECT_TRUE(zone.collapsing) << "the zone collapses with the hit, not after the invulnerable beats";
+  EXPECT_EQ(zone.bonusReachLeft, 0);
+  EXPECT_EQ(zone.bonusBeats, 5);
+  engine.StepFrames(20);
+  EXPECT_EQ(zone.extraReachLeft, 0);
+  EXPECT_EQ(zone.reachLeft, zone.baseReachLeft);
 }
 
 }  // namespace

@@ -753,8 +753,9 @@ def build_props():
         {"path": "trail", "property": "alpha", "keys": [[0, 0]]}], "events": [{"time": 0.2, "name": "OnImpactEnd"}]}) + "\n")
     write("animations/disc/graph.json", json.dumps({
         "parameters": [{"name": "impact", "type": "trigger"}], "default": "spin",
-        "states": [{"name": "spin", "clip": "animations/disc/spin"}, {"name": "impact", "clip": "animations/disc/impact"}],
-        "transitions": [{"from": "spin", "to": "impact", "when": [["impact"]]}]}, indent=1) + "\n")
+        # The game plays "attack" when a disc strikes.
+        "states": [{"name": "spin", "clip": "animations/disc/spin"}, {"name": "attack", "clip": "animations/disc/impact"}],
+        "transitions": [{"from": "spin", "to": "attack", "when": [["impact"]]}]}, indent=1) + "\n")
 
     # The bonus pickup: a glowing lantern crate standing in the lane.
     svg("sprites/pickup/crate", 130, 130, (
@@ -827,6 +828,9 @@ def build_icons():
                                         f'<path d="M30 66 L62 98" stroke="#ffd23f" stroke-width="5" stroke-linecap="round"/>'),
         "bonus_disc": badge("#1fc98a", f'<circle cx="64" cy="64" r="36" fill="#ffd23f" stroke="{INK}" stroke-width="6"/>'
                                        f'<path d="M64 32 L70 58 L96 64 L70 70 L64 96 L58 70 L32 64 L58 58 Z" fill="#ffffff" stroke="{INK}" stroke-width="3"/>'),
+        # Over the fighter for an action off the beat.
+        "miss_marker": badge("#ff4b5c", f'<path d="M40 40 L88 88 M88 40 L40 88" stroke="{INK}" stroke-width="22" stroke-linecap="round"/>'
+                                        f'<path d="M40 40 L88 88 M88 40 L40 88" stroke="#ffffff" stroke-width="12" stroke-linecap="round"/>'),
         "bonus_scythe": badge("#b04be0", f'<path d="M44 110 L78 30" stroke="{INK}" stroke-width="12" stroke-linecap="round"/>'
                                          f'<path d="M44 110 L78 30" stroke="#c58a52" stroke-width="6" stroke-linecap="round"/>'
                                          f'<path d="M76 32 Q40 10 18 40 Q44 34 70 48 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
@@ -846,6 +850,11 @@ def build_icons():
         "kind_jumper": tag("#36a9e1", f'<path d="M64 24 L96 60 L76 60 L76 86 L52 86 L52 60 L32 60 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
                                       f'<path d="M40 100 L88 100" stroke="#ffffff" stroke-width="8" stroke-linecap="round"/>'),
         "kind_charger": tag("#ff7b3a", f'<path d="M28 40 L60 64 L28 88 Z M64 40 L96 64 L64 88 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
+        # A charge wanted (only a charged strike cracks it), and a charge refused (a charged strike passes it by).
+        "kind_charge_only": tag("#ffb000", f'<path d="M72 18 L38 70 L60 70 L52 110 L90 54 L66 54 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
+        "kind_charge_proof": tag("#6a6f86", f'<path d="M72 18 L38 70 L60 70 L52 110 L90 54 L66 54 Z" fill="#ffffff" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+                                            f'<path d="M30 30 L98 98" stroke="{INK}" stroke-width="16" stroke-linecap="round"/>'
+                                            f'<path d="M30 30 L98 98" stroke="#ff4b5c" stroke-width="8" stroke-linecap="round"/>'),
         "kind_boss": tag("#c23a4a", f'<path d="M28 92 L34 44 L50 64 L64 32 L78 64 L94 44 L100 92 Z" fill="#ffd23f" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'),
     })
     # The miniboss's coming phases: plain, jump over, armour up (and an empty slot).

@@ -33,6 +33,7 @@ BOXES = {
     "Kappa": (2, 4), "Kappa_armor": (2, 4.5), "Kappa_strong": (2.5, 5),
     "Kappa_fast": (3, 8), "Grolm": (3, 6), "Grolm_armor": (3, 6.5),
     "Grolm_strong": (3.5, 7), "Jumper": (2, 6), "Miniboss": (4, 10),
+    "Grolm_stone": (3.5, 7), "Kappa_ghost": (2, 4),
 }
 PATHS = {
     "Kappa": "Enemies/Kappa", "Kappa_armor": "Enemies/Kappa_armor",
@@ -40,8 +41,9 @@ PATHS = {
     "Grolm": "Enemies/Heavy/Grolm", "Grolm_armor": "Enemies/Heavy/Grolm_armor",
     "Grolm_strong": "Enemies/Heavy/Grolm_strong", "Jumper": "Enemies/Jumper",
     "Miniboss": "Enemies/Boss/Miniboss",
+    "Grolm_stone": "Enemies/Heavy/Grolm_stone", "Kappa_ghost": "Enemies/Kappa_ghost",
 }
-BONUS_AMOUNT = {"ReachZone": 2, "Health": 2, "Force": 1,
+BONUS_AMOUNT = {"ReachZone": 60, "Health": 2, "Force": 1,
                 "WeaponSword": 4, "WeaponDisc": 4, "WeaponScythe": 3}
 
 # The fight's geometry (data/scenes/MainActionScene.json): enemies start half
@@ -53,11 +55,14 @@ ATTACK_DISTANCE = 25
 SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90}
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
-# charged strike; armour takes plain strikes only; the miniboss keeps coming
-# back after each blow, so its blows spread over a long window.
+# charged strike; a jumper (3 health) leaps over at its first strike, which
+# never fells it, and is finished on the other side;
+# armour takes plain strikes only; the miniboss keeps coming back after each
+# blow, so its blows spread over a long window. A stone Grolm
+# falls to one charged strike only; a ghost Kappa to a plain one only.
 COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
-        "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 1),
-        "Miniboss": (2, 6)}
+        "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 2),
+        "Miniboss": (2, 6), "Grolm_stone": (1, 1), "Kappa_ghost": (0, 1)}
 MINIBOSS_WINDOW = 16  # beats over which the miniboss's blows can be made
 # Share of the beats a player is assumed to spend on a fight: the rest is
 # slack for a late press, a boost or a charge kept in hand.
@@ -277,7 +282,7 @@ def miniboss_chunk(level):
 
 def work(kind):
     """Blows an enemy takes: its health, and one more for a shield's charge."""
-    health = 6 if kind == "Miniboss" else 2 if kind.startswith("Grolm") else 1
+    health = 12 if kind == "Miniboss" else 3 if kind == "Jumper" else 2 if kind.startswith("Grolm") else 1
     return health + (1 if kind.endswith("_armor") else 0)
 
 
@@ -345,7 +350,7 @@ def crowded(spawns):
         if is_left in last:
             j = last[is_left]
             other = spawns[j][1]
-            plain = work(kind) == 1 and work(other) == 1 and "_strong" not in kind + other
+            plain = work(kind) == 1 and work(other) == 1 and not any(k in kind + other for k in ("_strong", "_ghost"))
             if deadline[i] - deadline[j] < (0.5 if plain else 1.0):
                 return j, i
         last[is_left] = i
@@ -480,7 +485,7 @@ def main():
         n = i + 1
         sequence = chunk_sequence(level["song"], level["miniboss"])
         # Each level asks more of a run than the one before, and Hard more than Normal.
-        normal = enemy_set(level, i, False, 1000 + n, sequence, previous)
+        normal = enemy_set(level, i, False, 1010 + n, sequence, previous)
         previous = work_per_run(normal, sequence)
         hard = enemy_set(level, i, True, 2000 + n, sequence, previous)
         write(f"level{n}_enemy_set.xml", enemy_set_xml(normal))

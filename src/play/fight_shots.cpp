@@ -1,0 +1,65 @@
+#include "play/fight_shots.h"
+
+#include <cmath>
+
+#include "combat/jumper_enemy.h"
+#include "combat/lane_strikes.h"
+#include "combat/miniboss_enemy.h"
+#include "combat/player_character.h"
+#include "combat/thrown_disc.h"
+#include "level/enemy_spawner.h"
+
+namespace bb {
+namespace {
+
+template <class T, class Test>
+bool AnyInLanes(Test test) {
+  const EnemySpawner* spawner = EnemySpawner::Instance;
+  if (!spawner) return false;
+  for (const Lane* lane : {&spawner->leftLane, &spawner->rightLane}) {
+    for (LaneEnemy* enemy : *lane) {
+      if (const auto* found = dynamic_cast<const T*>(enemy); found && test(*found)) return true;
+    }
+  }
+  return false;
+}
+
+const PlayerCharacter* Fighter() { return PlayerCharacter::Instance; }
+
+}  // namespace
+
+std::function<bool()> FightShots::When(const std::string& what) {
+  if (what == "far") return [] { return Fighter() && std::fabs(Fighter()->x) > 700; };
+  if (what == "weapon") {
+    return [] {
+      const PlayerCharacter* f = Fighter();
+      return f && f->weapon != WeaponType::None && !f->attackAnimPlaying && !f->dashing &&
+             f->animState == PlayerAnimState::Idle && f->attackAnimElapsed == 0;
+    };
+  }
+  if (what == "disc") {
+    return [] {
+      const LaneStrikes* lanes = LaneStrikes::Instance;
+      if (!lanes || !Fighter()) return false;
+      for (const ThrownDisc* disc : lanes->discs) {
+        if (std::fabs(disc->gameObject().transform().localPosition.x - Fighter()->x) > 250) return true;
+      }
+      return false;
+    };
+  }
+  if (what == "miss") return [] { return Fighter() && Fighter()->missMarker && Fighter()->missMarker->activeSelf(); };
+  if (what == "miniboss") {
+    return [] {
+      return AnyInLanes<MinibossEnemy>([](const MinibossEnemy& boss) {
+        return boss.IsArmoured() && !boss.dying && std::fabs(boss.DistanceToPlayer()) < 450;
+      });
+    };
+  }
+  if (what == "jump") {
+    return [] { return AnyInLanes<JumperEnemy>([](const JumperEnemy& jumper) { return jumper.jumpingOver; }); };
+  }
+  if (what == "hit") return [] { return Fighter() && Fighter()->flashing && Fighter()->flashElapsed > 0.03f; };
+  return {};
+}
+
+}  // namespace bb

@@ -1,0 +1,19 @@
+#pragma once
+// Moments of a fight worth a picture (--screenshot-on WHAT): "far" (the
+// fighter far from where it started), "disc" (a disc in flight), "miss" (the
+// miss marker up), "miniboss" (an armoured miniboss on screen with its phase
+// panel), "jump" (a jumper in mid-leap), "hit" (the moment the fighter is hit),
+// "weapon" (the fighter standing idle with a weapon).
+
+#include <functional>
+#include <string>
+
+namespace bb {
+
+class FightShots {
+ public:
+  // Whether the moment has come; empty for a word it does not know.
+  static std::function<bool()> When(const std::string& what);
+};
+
+}  // namespace bb
