@@ -1,13 +1,20 @@
 #include "audio/decode_to_clip.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <new>
 #include <vector>
 
+#include "audio/mp3_frames.h"
 #include "audio/resampler.h"
 #include "platform/log.h"
+#include "platform/worker_pool.h"
 
 namespace bb {
 
@@ -132,6 +139,27 @@ std::shared_ptr<AudioClip> Decode(Mp3Reader& reader, Source& source, const std::
   return whole;
 }
 
+// The file decoded on the worker pool when its stream can be split and no
+// resampling is asked for; null when it is to be decoded in one piece.
+std::shared_ptr<AudioClip> DecodeFileInParallel(const std::string& path, const Mp3Reader& reader,
+                                                const std::string& name, int rate) {
+  if (rate > 0 && rate != reader.sampleRate()) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(map), static_cast<size_t>(st.st_size));
+  auto& pool = platform::WorkerPool::Shared();
+  std::string why;
+  auto clip = DecodeMp3InParallel(data, reader, name, pool, 2 * (pool.ThreadCount() + 1), &why);
+  ::munmap(map, data.size());
+  return clip;
+}
+
 }  // namespace
 
 bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
@@ -174,7 +202,10 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::stri
 std::shared_ptr<AudioClip> DecodeToClip(const std::string& path, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> clip;
-  if (auto reader = Mp3Reader::Open(path, &why)) clip = DecodeReaderToClip(*reader, "myClip", &why);
+  if (auto reader = Mp3Reader::Open(path, &why)) {
+    clip = DecodeFileInParallel(path, *reader, "myClip", 0);
+    if (!clip) clip = DecodeReaderToClip(*reader, "myClip", &why);
+  }
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;
   return clip;
@@ -184,7 +215,9 @@ std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* erro
   std::string why;
   std::shared_ptr<AudioClip> clip;
   if (auto reader = Mp3Reader::Open(path, &why)) {
-    clip = DecodeReaderToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
+    const std::string name = std::filesystem::path(path).stem().string();
+    clip = DecodeFileInParallel(path, *reader, name, Resampler::kSongRate);
+    if (!clip) clip = DecodeReaderToClip(*reader, name, &why, Resampler::kSongRate);
   }
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;
