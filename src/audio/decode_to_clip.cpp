@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,16 +140,13 @@ std::shared_ptr<AudioClip> Decode(Mp3Reader& reader, Source& source, const std::
 
 // The file decoded on the worker pool when its stream can be split and no
 // resampling is asked for; null when it is to be decoded in one piece.
-std::shared_ptr<AudioClip> DecodeFileInParallel(const std::string& path, const Mp3Reader& reader,
-                                                const std::string& name, int rate) {
+std::shared_ptr<AudioClip> DecodeFileInParallel(const Mp3Reader& reader, const std::string& name, int rate) {
   if (rate > 0 && rate != reader.sampleRate()) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  // The very file the reader scanned, mapped (nothing copied).
+  const int fd = reader.fileDescriptor();
   struct stat st {};
-  void* map = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
+  void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   if (map == MAP_FAILED) return nullptr;
   const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(map), static_cast<size_t>(st.st_size));
   auto& pool = platform::WorkerPool::Shared();
@@ -199,13 +195,16 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::stri
   }
 }
 
+std::shared_ptr<AudioClip> DecodeFileToClip(Mp3Reader& reader, const std::string& name, std::string* error,
+                                            int rate) {
+  if (auto clip = DecodeFileInParallel(reader, name, rate)) return clip;
+  return DecodeReaderToClip(reader, name, error, rate);
+}
+
 std::shared_ptr<AudioClip> DecodeToClip(const std::string& path, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> clip;
-  if (auto reader = Mp3Reader::Open(path, &why)) {
-    clip = DecodeFileInParallel(path, *reader, "myClip", 0);
-    if (!clip) clip = DecodeReaderToClip(*reader, "myClip", &why);
-  }
+  if (auto reader = Mp3Reader::Open(path, &why)) clip = DecodeFileToClip(*reader, "myClip", &why);
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;
   return clip;
@@ -215,9 +214,7 @@ std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* erro
   std::string why;
   std::shared_ptr<AudioClip> clip;
   if (auto reader = Mp3Reader::Open(path, &why)) {
-    const std::string name = std::filesystem::path(path).stem().string();
-    clip = DecodeFileInParallel(path, *reader, name, Resampler::kSongRate);
-    if (!clip) clip = DecodeReaderToClip(*reader, name, &why, Resampler::kSongRate);
+    clip = DecodeFileToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
   }
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;

@@ -48,6 +48,8 @@ class Mp3Reader {
   std::int64_t declaredSamples() const { return delay_ >= 0 ? declared_ : -1; }
   // The file's path (or "MP3 data"), as the messages name it.
   const std::string& label() const { return label_; }
+  // The open file, when read from a path (-1 for data in memory).
+  int fileDescriptor() const { return fd_; }
   void Close();
 
  private:
