@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -299,6 +300,7 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
     std::mutex mutex;
     std::condition_variable cv;
     int done = 0;
+    bool failed = false;
     std::string failure;
   };
   auto shared = std::make_shared<Shared>();
@@ -313,17 +315,26 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
         ok = DecodeMp3Frames(data, *frames, first, last, skip, samples, &failure);
       } catch (const std::bad_alloc&) {
         failure = "not enough memory";
+      } catch (const std::exception& e) {  // every part must be counted, or the caller waits for ever
+        failure = e.what();
       }
       std::lock_guard lock(shared->mutex);
-      if (!ok && shared->failure.empty()) shared->failure = failure;
+      if (!ok && !shared->failed) {
+        shared->failed = true;
+        shared->failure = failure.empty() ? "a part did not decode" : failure;
+      }
       if (++shared->done == parts) shared->cv.notify_all();
     }
   };
-  for (int i = 1; i < std::min(parts, pool.ThreadCount() + 1); ++i) pool.Submit(work);
+  try {
+    for (int i = 1; i < std::min(parts, pool.ThreadCount() + 1); ++i) pool.Submit(work);
+  } catch (const std::exception&) {
+    // Fewer helpers: the parts left are decoded here.
+  }
   work();
   std::unique_lock lock(shared->mutex);
   shared->cv.wait(lock, [&] { return shared->done == parts; });
-  if (!shared->failure.empty()) {
+  if (shared->failed) {
     *why = shared->failure;
     clip->Destroy();
     return nullptr;
