@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,27 @@ TEST(Mp3ParallelTest, PartsSplitAtEveryKindOfFrameGiveTheSequentialSamples) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(Differing(decoded->Samples(), expected), 0u);
   }
+}
+
+TEST(Mp3ParallelTest, ABusyPoolLeavesThePartsToTheCaller) {
+  test::TempFolder folder("mp3-busy");
+  const auto path = MakeSong(folder, {"song", 44100, 2, "-V 4"});
+  const auto bytes = Bytes(path);
+  const auto expected = Sequential(path);
+  std::string error;
+  auto reader = Mp3Reader::Open(path, &error);
+  ASSERT_TRUE(reader) << error;
+  // The pool's only thread is held until the decode is over: the caller does every part.
+  platform::WorkerPool pool(1);
+  std::promise<void> release;
+  auto held = release.get_future().share();
+  pool.Submit([held] { held.wait(); });
+  std::string why;
+  auto clip = DecodeMp3InParallel(bytes, *reader, "parallel", pool, 6, &why);
+  release.set_value();
+  ASSERT_TRUE(clip) << why;
+  EXPECT_EQ(Differing(clip->Samples(), expected), 0u);
+  pool.WaitIdle();
 }
 
 TEST(Mp3ParallelTest, StreamsThatCannotBeSplitAreDecodedInOnePiece) {
