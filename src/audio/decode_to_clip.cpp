@@ -1,13 +1,19 @@
 #include "audio/decode_to_clip.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <new>
 #include <vector>
 
+#include "audio/mp3_frames.h"
 #include "audio/resampler.h"
 #include "platform/log.h"
+#include "platform/worker_pool.h"
 
 namespace bb {
 
@@ -132,6 +138,24 @@ std::shared_ptr<AudioClip> Decode(Mp3Reader& reader, Source& source, const std::
   return whole;
 }
 
+// The file decoded on the worker pool when its stream can be split and no
+// resampling is asked for; null when it is to be decoded in one piece.
+std::shared_ptr<AudioClip> DecodeFileInParallel(const Mp3Reader& reader, const std::string& name, int rate) {
+  if (rate > 0 && rate != reader.sampleRate()) return nullptr;
+  // The very file the reader scanned, mapped (nothing copied).
+  const int fd = reader.fileDescriptor();
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
+  void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) return nullptr;
+  const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(map), static_cast<size_t>(st.st_size));
+  auto& pool = platform::WorkerPool::Shared();
+  std::string why;
+  auto clip = DecodeMp3InParallel(data, reader, name, pool, 2 * (pool.ThreadCount() + 1), &why);
+  ::munmap(map, data.size());
+  return clip;
+}
+
 }  // namespace
 
 bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
@@ -171,10 +195,16 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::stri
   }
 }
 
+std::shared_ptr<AudioClip> DecodeFileToClip(Mp3Reader& reader, const std::string& name, std::string* error,
+                                            int rate) {
+  if (auto clip = DecodeFileInParallel(reader, name, rate)) return clip;
+  return DecodeReaderToClip(reader, name, error, rate);
+}
+
 std::shared_ptr<AudioClip> DecodeToClip(const std::string& path, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> clip;
-  if (auto reader = Mp3Reader::Open(path, &why)) clip = DecodeReaderToClip(*reader, "myClip", &why);
+  if (auto reader = Mp3Reader::Open(path, &why)) clip = DecodeFileToClip(*reader, "myClip", &why);
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;
   return clip;
@@ -184,7 +214,7 @@ std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* erro
   std::string why;
   std::shared_ptr<AudioClip> clip;
   if (auto reader = Mp3Reader::Open(path, &why)) {
-    clip = DecodeReaderToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
+    clip = DecodeFileToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
   }
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;

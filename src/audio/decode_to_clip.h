@@ -27,6 +27,13 @@ bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error);
 std::shared_ptr<platform::AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name,
                                                          std::string* error, int rate = 0);
 
+// A reader just opened on a file (nothing read yet), decoded in parts on the
+// worker pool when its stream can be split and needs no resampling to `rate`
+// (the same samples as one decoder reading it whole), else as
+// DecodeReaderToClip does.
+std::shared_ptr<platform::AudioClip> DecodeFileToClip(Mp3Reader& reader, const std::string& name,
+                                                      std::string* error, int rate = 0);
+
 // The file as a clip named "myClip" at the file's own rate; null with `error`
 // (and the log) saying why.
 std::shared_ptr<platform::AudioClip> DecodeToClip(const std::string& path, std::string* error = nullptr);

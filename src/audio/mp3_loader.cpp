@@ -20,7 +20,7 @@ std::shared_ptr<AudioClip> Mp3Loader::LoadClip(const std::string& path, std::str
   auto reader = Mp3Reader::Open(path, error);
   if (!reader) return nullptr;
   if (reader->length() > 0) Log::Info("Samples length: " + std::to_string(reader->length() / 2));
-  return DecodeReaderToClip(*reader, ClipName(path), error, Resampler::kSongRate);
+  return DecodeFileToClip(*reader, ClipName(path), error, Resampler::kSongRate);
 }
 
 platform::Routine Mp3Loader::StreamClip(std::string path) {

@@ -103,8 +103,9 @@ bool Mp3Reader::Start(const std::string& label, std::int64_t bytes, std::string*
   // What the encoder's tag (or the first frame) says, then what a scan of
   // every frame finds; the scan is cheap next to decoding, and only what the
   // data really holds may size a clip.
-  const std::int64_t declared = MPGImport::Length(mh_.get());
-  const bool tagged = MPGImport::EncoderDelay(mh_.get()) >= 0;
+  const std::int64_t declared = declared_ = MPGImport::Length(mh_.get());
+  delay_ = MPGImport::EncoderDelay(mh_.get());
+  const bool tagged = delay_ >= 0;
   frames_ = MPGImport::Scan(mh_.get()) ? MPGImport::Length(mh_.get()) : -1;
   if (frames_ > MostSamples(bytes, rate_)) frames_ = -1;  // then read to the end of the stream
   if (frames_ == 0) {

@@ -41,8 +41,15 @@ class Mp3Reader {
   std::int64_t Read(std::span<float> out, size_t offset, size_t count);
   bool atEnd() const { return ended_ && pendingAt_ == pendingEnd_; }
   const std::string& error() const { return error_; }
+  // Samples of delay the encoder's tag declares (trimmed from the start of
+  // the stream), or -1 when the stream has no such tag.
+  long encoderDelay() const { return delay_; }
+  // Samples per channel the encoder's tag declares, -1 without a tag.
+  std::int64_t declaredSamples() const { return delay_ >= 0 ? declared_ : -1; }
   // The file's path (or "MP3 data"), as the messages name it.
   const std::string& label() const { return label_; }
+  // The open file, when read from a path (-1 for data in memory).
+  int fileDescriptor() const { return fd_; }
   void Close();
 
  private:
@@ -56,6 +63,8 @@ class Mp3Reader {
   int channels_ = 0;
   int rate_ = 0;
   std::int64_t frames_ = -1;
+  long delay_ = -1;
+  std::int64_t declared_ = -1;
   std::vector<std::int16_t> block_;  // the decoder writes its output here
   size_t pendingAt_ = 0, pendingEnd_ = 0;  // undelivered 16-bit values in block_
   bool ended_ = false;

@@ -133,4 +133,34 @@ MPGImport::ReadResult MPGImport::Read(mpg123_handle_struct* mh, unsigned char* b
   }
 }
 
+bool MPGImport::OpenFeed(mpg123_handle_struct* mh, long rate, int channels, std::string* error) {
+  int code = mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+  if (code == MPG123_OK) code = mpg123_format_none(mh);
+  if (code == MPG123_OK) code = mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_16);
+  if (code == MPG123_OK) code = mpg123_open_feed(mh);
+  if (code != MPG123_OK) *error = ErrorText(mh, code);
+  return code == MPG123_OK;
+}
+
+bool MPGImport::Feed(mpg123_handle_struct* mh, const std::uint8_t* data, size_t size, std::string* error) {
+  const int code = mpg123_feed(mh, data, size);
+  if (code != MPG123_OK) *error = ErrorText(mh, code);
+  return code == MPG123_OK;
+}
+
+MPGImport::FrameResult MPGImport::DecodeFrame(mpg123_handle_struct* mh, const unsigned char** audio, size_t* bytes,
+                                              std::string* error) {
+  off_t frame = 0;
+  unsigned char* out = nullptr;
+  *bytes = 0;
+  const int code = mpg123_decode_frame(mh, &frame, &out, bytes);
+  *audio = out;
+  switch (code) {
+    case MPG123_OK: return FrameResult::Frame;
+    case MPG123_NEW_FORMAT: return FrameResult::NewFormat;
+    case MPG123_NEED_MORE: return FrameResult::NeedMore;
+    default: *error = ErrorText(mh, code); return FrameResult::Failed;
+  }
+}
+
 }  // namespace bb

@@ -49,6 +49,15 @@ class MPGImport {
   static ReadResult Read(mpg123_handle_struct* mh, unsigned char* buffer, size_t size, size_t* done,
                          std::string* error);
 
+  // A decoder fed by hand (Feed) that gives every frame's samples untrimmed,
+  // as signed 16-bit at the given rate and channel count.
+  static bool OpenFeed(mpg123_handle_struct* mh, long rate, int channels, std::string* error);
+  static bool Feed(mpg123_handle_struct* mh, const std::uint8_t* data, size_t size, std::string* error);
+  enum class FrameResult { Frame, NewFormat, NeedMore, Failed };
+  // The next frame's samples (`audio`, `bytes`), valid until the next call.
+  static FrameResult DecodeFrame(mpg123_handle_struct* mh, const unsigned char** audio, size_t* bytes,
+                                 std::string* error);
+
   static std::string ErrorText(mpg123_handle_struct* mh, int code);
 };
 

@@ -1,0 +1,144 @@
+// A player's song imported as beatbrawl-analyze imports it (decode at 44.1 kHz,
+// then the whole-song analysis) beside `mpg123 -q -s FILE > /dev/null` on the
+// same file in the same iteration, the whole process (its worker threads and
+// the mpg123 child too) pinned to the first 4 or 2 processors it may use.
+// The song is 3 minutes of 44.1 kHz stereo VBR (lame -V 2), made once per run
+// with sox and lame. Counters:
+//   import_to_mpg123      (decode + analysis) / mpg123     goal: 0.5 on 4 cores, 0.75 on 2
+//   decode_to_mpg123      the game's decode alone / mpg123
+//   sequential_to_mpg123  one decoder reading the whole file / mpg123
+//   cores                 processors the run was pinned to (fewer when the machine has fewer)
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "analysis/song_analyzer.h"
+#include "audio/decode_to_clip.h"
+#include "audio/mp3_reader.h"
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/log.h"
+#include "platform/worker_pool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string& Song() {
+  static const std::string path = [] {
+    const fs::path folder = fs::temp_directory_path() / "beatbrawl-import-bench";
+    fs::create_directories(folder);
+    const fs::path mp3 = folder / "three_minutes_vbr.mp3";
+    if (!fs::exists(mp3)) {
+      const std::string f = folder.string() + "/";
+      const std::string make =
+          "sox -R -n -r 44100 -c 2 -b 16 " + f + "beat.wav synth 0.06 pinknoise fade 0 0.06 0.05 pad 0 0.40875 "
+          "repeat 383 && sox -R -n -r 44100 -c 2 -b 16 " + f + "tones.wav synth 180 sine 220-880 sine 330 "
+          "synth 180 pinknoise mix vol 0.3 && sox -m " + f + "beat.wav " + f + "tones.wav " + f + "song.wav && "
+          "lame --quiet -V 2 " + f + "song.wav '" + mp3.string() + "' && rm -f " + f + "*.wav";
+      if (std::system(make.c_str()) != 0) return std::string();
+    }
+    return mp3.string();
+  }();
+  return path;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Pins every thread of the process (and the children it starts) to the first
+// `cores` processors it may run on; the count it got.
+int Pin(int cores) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+  cpu_set_t chosen;
+  CPU_ZERO(&chosen);
+  int got = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && got < cores; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &chosen);
+      ++got;
+    }
+  }
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    sched_setaffinity(std::stoi(task.path().filename().string()), sizeof chosen, &chosen);
+  return got;
+}
+
+void Unpin(const cpu_set_t& before) {
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    sched_setaffinity(std::stoi(task.path().filename().string()), sizeof before, &before);
+}
+
+void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
+  const std::string& song = Song();
+  if (song.empty()) {
+    state.SkipWithError("could not make the song (sox and lame needed)");
+    return;
+  }
+  bb::platform::Log::SetStderr(false);
+  bb::platform::WorkerPool::Shared();  // its threads exist before pinning
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  sched_getaffinity(0, sizeof before, &before);
+  const int cores = Pin(static_cast<int>(state.range(0)));
+  const std::string reference = "mpg123 -q -s '" + song + "' > /dev/null";
+  double mpg123 = 0, decode = 0, analysis = 0, sequential = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (std::system(reference.c_str()) != 0) {
+      state.SkipWithError("mpg123 failed");
+      break;
+    }
+    mpg123 += Seconds(Clock::now() - start);
+
+    start = Clock::now();
+    auto clip = bb::DecodeSong(song);
+    const double d = Seconds(Clock::now() - start);
+    if (!clip) {
+      state.SkipWithError("decoding failed");
+      break;
+    }
+    bb::platform::Engine engine{std::make_unique<bb::platform::HeadlessBackend>()};
+    auto* object = engine.CreateObject("Song");
+    object->AddComponent<bb::platform::AudioSource>();
+    auto* analyzer = object->AddComponent<bb::analysis::SongAnalyzer>();
+    analyzer->SetAnalyzeWholeSong(true);
+    start = Clock::now();
+    analyzer->NewSong(clip);
+    while (!analyzer->songReady() && !analyzer->songFailed()) {
+      engine.Step();
+      if (!analyzer->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    const double a = Seconds(Clock::now() - start);
+    decode += d;
+    analysis += a;
+    state.SetIterationTime(d + a);
+    clip->Destroy();
+
+    std::string error;
+    start = Clock::now();
+    if (auto reader = bb::Mp3Reader::Open(song, &error)) {
+      if (auto whole = bb::DecodeReaderToClip(*reader, "sequential", &error)) whole->Destroy();
+    }
+    sequential += Seconds(Clock::now() - start);
+  }
+  Unpin(before);
+  state.counters["import_to_mpg123"] = (decode + analysis) / mpg123;
+  state.counters["decode_to_mpg123"] = decode / mpg123;
+  state.counters["sequential_to_mpg123"] = sequential / mpg123;
+  state.counters["mpg123_ms"] = 1000.0 * mpg123 / static_cast<double>(state.iterations());
+  state.counters["cores"] = cores;
+}
+BENCHMARK(BM_ImportThreeMinutesVsMpg123)->Arg(4)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
