@@ -6,6 +6,7 @@
 #include "combat/ability_manager.h"
 #include "platform/camera.h"
 #include "platform/graphic.h"
+#include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/ui/ui_input.h"
 #include "play/menu_audio.h"
@@ -245,6 +246,8 @@ namespace {
 void Build(platform::Engine& engine) {
   if (!AbilityManager::Instance) engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
   AbilityManager& manager = *AbilityManager::Instance;
+  // Names and descriptions in the language the menus speak.
+  if (!platform::Localization::CurrentLanguage().empty()) manager.language = platform::Localization::CurrentLanguage();
   engine.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = {0.1f, 0.08f, 0.18f, 1};
   GameObject* panel = engine.CreateObject("AbilityShop");
   auto* shop = panel->AddComponent<AbilityShop>();

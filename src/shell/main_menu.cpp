@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "combat/ability_shop.h"
 #include "meta/menu_widgets.h"
 #include "platform/camera.h"
 #include "platform/label.h"
@@ -29,7 +30,7 @@ using platform::Label;
 using menu::Put;
 
 constexpr const char* kSettingsScene = "Settings";
-constexpr float kColumnX = 660, kColumnW = 600, kRowH = 84, kRowStep = 100;
+constexpr float kColumnX = 660, kColumnW = 600, kRowH = 84, kRowStep = 92;
 
 Button* MenuButton(Engine& engine, const std::string& name, float y, const char* key) {
   auto* button = Put<Button>(engine, name, nullptr, {kColumnX, y, kColumnW, kRowH});
@@ -67,9 +68,14 @@ void Build(Engine& engine) {
   auto* title = Put<Label>(engine, "title", nullptr, {0, 70, 1920, 130}, "Beatbrawl", 104);
   title->style.hAlign = platform::HAlign::Center;
 
-  float y = 250;
+  float y = 230;
   Button* play = SceneEntry(engine, "play", y, "menu_play", scenes::kMetaGame);
   Button* own = MenuButton(engine, "own_song", y += kRowStep, "menu_own_song");
+  Button* abilities = MenuButton(engine, "abilities", y += kRowStep, "menu_abilities");
+  abilities->onClick.Add([&engine] {
+    MenuAudio::Click();
+    AbilityShop::Open(engine, [&engine] { engine.LoadScene(scenes::kLevelSelection); });
+  });
   SceneEntry(engine, "tournaments", y += kRowStep, "menu_tournaments", scenes::kTournamentScene);
   SceneEntry(engine, "tutorial", y += kRowStep, "menu_tutorial", scenes::kTutorialSceneNew);
   Button* settings = SceneEntry(engine, "settings", y += kRowStep, "menu_settings", kSettingsScene);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "combat/ability_manager.h"
+#include "combat/ability_shop.h"
 #include "meta/experience_store.h"
 #include "meta/level_list_screen.h"
 #include "meta/run_title.h"
@@ -272,6 +274,23 @@ TEST_F(MenusTest, TheMainMenuOpensTheListAndPlaysASongThatExistsOnReturn) {
   engine_.input().QueueKeyDown("Return");
   engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kMetaGame);
+}
+
+TEST_F(MenusTest, TheMainMenuOpensTheAbilityShopInThePlayersLanguageAndTheShopLeadsBack) {
+  platform::Prefs::SetFloat("InputDelay", 40);
+  platform::Localization::SwitchLanguage("RU");
+  engine_.LoadScene(scenes::kLevelSelection);
+  engine_.StepFrames(2);
+  auto* abilities = engine_.Find("abilities")->GetComponent<platform::Button>();
+  EXPECT_EQ(abilities->text, "Способности");
+  abilities->onClick.Invoke();
+  engine_.StepFrames(2);
+  ASSERT_EQ(engine_.activeScene(), AbilityShop::kName);
+  ASSERT_NE(AbilityManager::Instance, nullptr);
+  EXPECT_EQ(AbilityManager::Instance->language, "RU");
+  engine_.Find("AbilityShop")->GetComponent<AbilityShop>()->Back();
+  engine_.StepFrames(2);
+  EXPECT_EQ(engine_.activeScene(), scenes::kLevelSelection);
 }
 
 }  // namespace
