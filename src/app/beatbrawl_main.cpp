@@ -16,6 +16,7 @@
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "meta/replay_run.h"
 #include "play/game_controller.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
@@ -126,6 +127,18 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
   });
 }
 
+// --save-replay in a window: the run's replay is written once the run has ended.
+void SaveReplayWhenRunEnds(Engine& engine, std::filesystem::path path) {
+  auto saved = std::make_shared<bool>(false);
+  engine.beforeRender.Add([saved, path](Engine&) {
+    const auto* outcome = bb::MainActionScene::Parts().outcome;
+    if (*saved || !outcome || !outcome->outcome.ended) return;
+    *saved = true;
+    std::string error;
+    if (!bb::ReplayRun::WriteCurrentRun(path, &error)) Log::Error("Cannot write the replay " + path.string() + ": " + error);
+  });
+}
+
 // A built-in level in a window, with sound when there is a sound card. With
 // --screenshot it saves one picture 20 seconds into the song and quits.
 // The level or song of `request` in a window; 1 when it cannot be set up (`why` says why, when given).
@@ -152,6 +165,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string
           Paths::DataFolder() / "mid_fight.png", &status);
     }
     if (restartAt) PauseRestartThenQuit(engine, *restartAt);
+    if (!request.saveReplayPath.empty()) SaveReplayWhenRunEnds(engine, request.saveReplayPath);
     engine.Run();
   }
   return status;
@@ -211,6 +225,16 @@ int RunLevel(const bb::CommandLine& options) {
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
   request.seed = options.seed.value_or(1);
+  request.saveReplayPath = options.saveReplay;
+  if (!options.replay.empty()) {
+    std::string error;
+    auto replay = bb::ReplayStore::LoadFile(options.replay, &error);
+    if (!replay) {
+      std::fprintf(stderr, "beatbrawl: cannot read the replay %s: %s\n", options.replay.c_str(), error.c_str());
+      return 1;
+    }
+    request.replay = std::make_shared<bb::Replay>(std::move(*replay));
+  }
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
                  options.difficulty.c_str());
@@ -251,7 +275,7 @@ int main(int argc, char** argv) {
     return status;
   }
   int status = 0;
-  if (options->level || !options->song.empty()) {
+  if (options->level || !options->song.empty() || !options->replay.empty()) {
     status = RunLevel(*options);
   } else if (options->flags.empty() || (options->flags.size() == 1 && options->Has("--screenshot"))) {
     status = RunStartScreen(options->Has("--screenshot"));
