@@ -97,13 +97,15 @@ void PlayerCharacter::Update() {
   platform::TouchUI::CanInput = false;
   const GameController* controller = Controller();
   if (controller && controller->paused) return;
-  ReplayStep();
   sincePopup += platform::Time::deltaTime();
   if (weapon == WeaponType::WeaponSword && Zone()) Zone()->MaximiseReach();
   if (dead) return;
   FlashStep();
   DashStep();
   AttackAnimStep();
+  // A replay's action is played where the live one was read, so the dash it
+  // starts moves on the same frames.
+  ReplayStep();
   if (inputDisabled || (controller && controller->initialising)) return;
   platform::TouchUI::CanInput = true;
   ReadInput();
@@ -628,7 +630,9 @@ void PlayerCharacter::ReplayStep() {
   if (playIndex >= static_cast<int>(recordedActions.size())) return;
   const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
   const float now = SongTime();
-  if (!(now > action.time)) return;
+  // The frame whose song time is the recorded one is the frame it was played
+  // in: a frame later the beat check may already judge it off the beat.
+  if (!(now >= action.time)) return;
   actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
                Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
   ++playIndex;

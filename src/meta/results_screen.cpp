@@ -281,13 +281,13 @@ platform::Image* Panel(GameObject* object, platform::Rect rect, platform::Color 
 ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent, const std::string& footer) {
   using platform::HAlign;
   auto* screen = parent->AddComponent<ResultsScreen>();
-  Panel(parent, {260, 120, 1400, 840}, {0.05f, 0.05f, 0.08f, 0.9f}, 180);
+  Panel(parent, {260, 120, 1400, 840}, {0.05f, 0.05f, 0.08f, 0.97f}, 180);
   GameObject* bannerObject = engine.CreateObject("Banner", parent);
   screen->banner = Panel(bannerObject, {260, 120, 1400, 90}, screen->victoryColor, 181);
   screen->bannerLabel = Text(engine, bannerObject, "BannerText", {260, 120, 1400, 90}, 56, "", HAlign::Center);
   screen->bannerLabel->order = 182;
 
-  const float captionX = 320, valueX = 620, top = 240, step = 50;
+  const float captionX = 320, valueX = 620, top = 236, step = 46;
   int row = 0;
   auto line = [&](const char* caption, GameObject* under) {
     const float y = top + step * static_cast<float>(row++);
@@ -334,19 +334,20 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
   };
 
   // Experience.
-  screen->levelLabel = Text(engine, parent, "PlayerLevel", {320, 800, 300, 50}, 34);
+  screen->levelLabel = Text(engine, parent, "PlayerLevel", {320, 832, 300, 50}, 34);
   GameObject* barBack = engine.CreateObject("ExperienceBack", parent);
-  Panel(barBack, {620, 808, 700, 34}, {0.2f, 0.2f, 0.28f, 1}, 181);
+  Panel(barBack, {620, 840, 700, 34}, {0.2f, 0.2f, 0.28f, 1}, 181);
   GameObject* bar = engine.CreateObject("ExperienceBar", parent);
-  screen->experienceBar = Panel(bar, {620, 808, 700, 34}, {0.95f, 0.75f, 0.2f, 1}, 182);
+  screen->experienceBar = Panel(bar, {620, 840, 700, 34}, {0.95f, 0.75f, 0.2f, 1}, 182);
   screen->experienceBar->fillMethod = platform::FillMethod::Horizontal;
-  screen->progressLabel = Text(engine, parent, "Progress", {1340, 800, 260, 50}, 30);
+  screen->progressLabel = Text(engine, parent, "Progress", {1340, 832, 260, 50}, 30);
 
   // Saving the run as a replay.
   screen->replaySaveObject = engine.CreateObject("SaveReplay", parent);
   auto* save = screen->replaySaveObject->AddComponent<platform::Button>(screen->saveReplayKey + ": save replay");
   save->rect = {1000, 720, 400, 60};
   save->order = kOrder;
+  save->textColor = {0.08f, 0.07f, 0.14f, 1};
   save->onClick.Add([screen] { screen->OnSaveReplayButton(); }, screen);
   screen->saveMessage = Text(engine, parent, "SaveMessage", {1000, 790 - 60, 620, 46}, 28);
   screen->saveMessage->style.wrap = true;
@@ -364,7 +365,7 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
   auto* keys = Text(engine, dialog, "Keys", {600, 600, 720, 50}, 30, "Enter: save    Esc: cancel", HAlign::Center);
   keys->order = 191;
 
-  screen->footerLabel = Text(engine, parent, "Footer", {320, 870, 1300, 80}, 30, footer);
+  screen->footerLabel = Text(engine, parent, "Footer", {320, 894, 1300, 60}, 30, footer);
   screen->footerLabel->style.wrap = true;
   return screen;
 }
