@@ -127,15 +127,24 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
   });
 }
 
-// --save-replay in a window: the run's replay is written once the run has ended.
-void SaveReplayWhenRunEnds(Engine& engine, std::filesystem::path path) {
-  auto saved = std::make_shared<bool>(false);
-  engine.beforeRender.Add([saved, path](Engine&) {
-    const auto* outcome = bb::MainActionScene::Parts().outcome;
-    if (*saved || !outcome || !outcome->outcome.ended) return;
-    *saved = true;
+// --save-replay and --results in a window: written once the run has ended.
+void WriteWhenRunEnds(Engine& engine, const bb::RunRequest& request) {
+  auto written = std::make_shared<bool>(false);
+  engine.beforeRender.Add([written, request](Engine&) {
+    const auto& parts = bb::MainActionScene::Parts();
+    if (*written || !parts.outcome || !parts.outcome->outcome.ended) return;
+    *written = true;
     std::string error;
-    if (!bb::ReplayRun::WriteCurrentRun(path, &error)) Log::Error("Cannot write the replay " + path.string() + ": " + error);
+    if (!request.saveReplayPath.empty() && !bb::ReplayRun::WriteCurrentRun(request.saveReplayPath, &error)) {
+      Log::Error("Cannot write the replay " + request.saveReplayPath + ": " + error);
+    }
+    if (request.resultsPath.empty()) return;
+    bb::RunReport report;
+    report.outcome = parts.outcome->outcome;
+    report.songTime = parts.controller ? parts.controller->songTime : 0;
+    if (!Files::WriteAtomic(request.resultsPath, report.ToJson(), &error)) {
+      Log::Error("Cannot write " + request.resultsPath + ": " + error);
+    }
   });
 }
 
@@ -165,7 +174,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string
           Paths::DataFolder() / "mid_fight.png", &status);
     }
     if (restartAt) PauseRestartThenQuit(engine, *restartAt);
-    if (!request.saveReplayPath.empty()) SaveReplayWhenRunEnds(engine, request.saveReplayPath);
+    if (!request.saveReplayPath.empty() || !request.resultsPath.empty()) WriteWhenRunEnds(engine, request);
     engine.Run();
   }
   return status;

@@ -44,33 +44,16 @@ std::tm LocalNow() {
 
 }  // namespace
 
-float ResultsScreen::DifficultyFactor(Difficulty difficulty) {
-  switch (difficulty) {
-    case Difficulty::Hard: return 1.5f;
-    case Difficulty::Terror: return 2.0f;
-    default: return 1.0f;
-  }
-}
+// The same rules as the scores the run stores (score_rules.h).
+float ResultsScreen::DifficultyFactor(Difficulty difficulty) { return DifficultyScoreFactor(difficulty); }
 
-float ResultsScreen::DurationFactor(float seconds) {
-  if (seconds > 300) return 1.8f;
-  if (seconds > 240) return 1.6f;
-  if (seconds > 180) return 1.4f;
-  if (seconds > 120) return 1.2f;
-  if (seconds > 60) return 1.0f;
-  return 0.0f;
-}
+float ResultsScreen::DurationFactor(float seconds) { return bb::DurationFactor(seconds); }
 
 int ResultsScreen::PerMinuteScore(int score, float seconds, Difficulty difficulty) {
-  if (!(seconds > 0)) return 0;
-  const float p = std::ceil(static_cast<float>(score) / seconds * 60.0f);
-  const float q = std::ceil(DifficultyFactor(difficulty) * p);
-  return static_cast<int>(std::ceil(DurationFactor(seconds) * q));
+  return CustomLeaderboardScore(seconds, difficulty, score);
 }
 
-int ResultsScreen::FinalScore(int score, Difficulty difficulty) {
-  return static_cast<int>(std::ceil(DifficultyFactor(difficulty) * static_cast<float>(score)));
-}
+int ResultsScreen::FinalScore(int score, Difficulty difficulty) { return LocalTableScore(difficulty, score); }
 
 void ResultsScreen::Start() {
   if (!localTime) localTime = LocalNow;
