@@ -206,23 +206,25 @@ void PlayerCharacter::ReadInput() {
   const std::string& rightButton = level ? level->rightButton : kNone;
   const std::string& upButton = level ? level->upButton : kNone;
   const std::string& downButton = level ? level->downButton : kNone;
+  // Each action is recorded before it acts: the snapshot holds the places the
+  // action met, so a replay puts the enemies back where they stood for it.
   if (!lockLeft && Pressed(InputAction::Left, leftKey, leftButton)) {
-    StrikeLeft();
     Record(ActionDirection::Left);
+    StrikeLeft();
   }
   if (!lockRight && Pressed(InputAction::Right, rightKey, rightButton)) {
-    StrikeRight();
     Record(ActionDirection::Right);
+    StrikeRight();
   }
   const platform::TouchUI* touch = platform::TouchUI::Instance;
   const bool downL = touch && touch->GetActionDown(InputAction::DownL);
   if (downL || (!lockDown && Pressed(InputAction::DownR, downKey, downButton))) {
-    Boost();
     Record(ActionDirection::Down);
+    Boost();
   }
   if (!lockUp && (Pressed(InputAction::UpL, upKey, upButton) || (touch && touch->GetActionDown(InputAction::UpR)))) {
-    ChargeUp();
     Record(ActionDirection::Up);
+    ChargeUp();
   }
 }
 
