@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
 #include "play/fight_shots.h"
+#include "meta/replay_run.h"
 #include "play/game_controller.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
@@ -182,6 +183,27 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
   });
 }
 
+// --save-replay and --results in a window: written once the run has ended.
+void WriteWhenRunEnds(Engine& engine, const bb::RunRequest& request) {
+  auto written = std::make_shared<bool>(false);
+  engine.beforeRender.Add([written, request](Engine&) {
+    const auto& parts = bb::MainActionScene::Parts();
+    if (*written || !parts.outcome || !parts.outcome->outcome.ended) return;
+    *written = true;
+    std::string error;
+    if (!request.saveReplayPath.empty() && !bb::ReplayRun::WriteCurrentRun(request.saveReplayPath, &error)) {
+      Log::Error("Cannot write the replay " + request.saveReplayPath + ": " + error);
+    }
+    if (request.resultsPath.empty()) return;
+    bb::RunReport report;
+    report.outcome = parts.outcome->outcome;
+    report.songTime = parts.controller ? parts.controller->songTime : 0;
+    if (!Files::WriteAtomic(request.resultsPath, report.ToJson(), &error)) {
+      Log::Error("Cannot write " + request.resultsPath + ": " + error);
+    }
+  });
+}
+
 // The level or song of `request` in `window` (opened when empty, and left
 // there for the next screen), with sound when there is a sound card; 1 when
 // it cannot be set up (`why` says why, when given). With `screenshot` it saves
@@ -225,6 +247,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
             Paths::DataFolder() / "mid_fight.png", &status);
       }
       if (restartAt) PauseRestartThenQuit(engine, *restartAt);
+      if (!request.saveReplayPath.empty() || !request.resultsPath.empty()) WriteWhenRunEnds(engine, request);
       engine.Run();
     }
   }
@@ -306,6 +329,16 @@ int RunLevel(const bb::CommandLine& options) {
   request.seed = options.seed.value_or(1);
   request.abilities = options.abilities;
   request.slips = options.slips;
+  request.saveReplayPath = options.saveReplay;
+  if (!options.replay.empty()) {
+    std::string error;
+    auto replay = bb::ReplayStore::LoadFile(options.replay, &error);
+    if (!replay) {
+      std::fprintf(stderr, "beatbrawl: cannot read the replay %s: %s\n", options.replay.c_str(), error.c_str());
+      return 1;
+    }
+    request.replay = std::make_shared<bb::Replay>(std::move(*replay));
+  }
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
                  options.difficulty.c_str());
@@ -371,7 +404,7 @@ int main(int argc, char** argv) {
     return status;
   }
   int status = 0;
-  if (options->level || !options->song.empty()) {
+  if (options->level || !options->song.empty() || !options->replay.empty()) {
     status = RunLevel(*options);
   } else {
     status = RunFrontEnd(*options);

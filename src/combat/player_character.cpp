@@ -99,13 +99,15 @@ void PlayerCharacter::Update() {
   platform::TouchUI::CanInput = false;
   const GameController* controller = Controller();
   if (controller && controller->paused) return;
-  ReplayStep();
   sincePopup += platform::Time::deltaTime();
   if (weapon == WeaponType::WeaponSword && Zone()) Zone()->MaximiseReach();
   if (dead) return;
   FlashStep();
   DashStep();
   AttackAnimStep();
+  // A replay's action is played where the live one was read, so the dash it
+  // starts moves on the same frames.
+  ReplayStep();
   if (inputDisabled || (controller && controller->initialising)) return;
   platform::TouchUI::CanInput = true;
   ReadInput();
@@ -206,23 +208,25 @@ void PlayerCharacter::ReadInput() {
   const std::string& rightButton = level ? level->rightButton : kNone;
   const std::string& upButton = level ? level->upButton : kNone;
   const std::string& downButton = level ? level->downButton : kNone;
+  // Each action is recorded before it acts: the snapshot holds the places the
+  // action met, so a replay puts the enemies back where they stood for it.
   if (!lockLeft && Pressed(InputAction::Left, leftKey, leftButton)) {
-    StrikeLeft();
     Record(ActionDirection::Left);
+    StrikeLeft();
   }
   if (!lockRight && Pressed(InputAction::Right, rightKey, rightButton)) {
-    StrikeRight();
     Record(ActionDirection::Right);
+    StrikeRight();
   }
   const platform::TouchUI* touch = platform::TouchUI::Instance;
   const bool downL = touch && touch->GetActionDown(InputAction::DownL);
   if (downL || (!lockDown && Pressed(InputAction::DownR, downKey, downButton))) {
-    Boost();
     Record(ActionDirection::Down);
+    Boost();
   }
   if (!lockUp && (Pressed(InputAction::UpL, upKey, upButton) || (touch && touch->GetActionDown(InputAction::UpR)))) {
-    ChargeUp();
     Record(ActionDirection::Up);
+    ChargeUp();
   }
 }
 
@@ -643,7 +647,9 @@ void PlayerCharacter::ReplayStep() {
   if (playIndex >= static_cast<int>(recordedActions.size())) return;
   const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
   const float now = SongTime();
-  if (!(now > action.time)) return;
+  // The frame whose song time is the recorded one is the frame it was played
+  // in: a frame later the beat check may already judge it off the beat.
+  if (!(now >= action.time)) return;
   actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
                Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
   ++playIndex;

@@ -174,7 +174,7 @@ void EnemySpawner::PlayRecordedSpawns() {
   if (!InReplay()) return;
   if (playIndex >= static_cast<int>(recordedSpawns.size())) return;
   const RecordedBeatSpawn& entry = recordedSpawns[static_cast<std::size_t>(playIndex)];
-  if (!(SongTime() > entry.time)) return;
+  if (!(SongTime() >= entry.time)) return;  // in the frame it was spawned in, as the fighter's actions
   ++playIndex;
   SpawnBatch(entry.beat.enemies);
 }

@@ -182,7 +182,7 @@ void GameController::OnNameEntered() {
 }
 
 bool GameController::NamingScore() const {
-  return Shown(nameDialog) || nameClosedFrame_ == gameObject().engine().frameCount;
+  return Shown(nameDialog) || nameClosedFrame_ == gameObject().engine().frameCount || (results && results->Typing());
 }
 
 }  // namespace bb

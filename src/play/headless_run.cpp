@@ -12,6 +12,7 @@
 #include "combat/ability_manager.h"
 #include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
+#include "meta/replay_run.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -93,17 +94,33 @@ platform::Label* ShowAnalysisScreen(platform::Engine& engine, const std::string&
 double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art, std::string* why) {
   const auto list = BuiltinLevelList::Load();
   if (!list) return 0;
-  const bool custom = !request.songPath.empty();
-  // A player's own song fights the custom track's enemies, chosen by its loudness.
-  const BuiltinLevel* entry = custom ? &list->customTrack : nullptr;
-  if (!custom) {
-    if (request.level < 1 || static_cast<std::size_t>(request.level) > list->levels.size()) {
-      const std::string reason = "There is no level " + std::to_string(request.level);
+  int levelNumber = request.level;
+  if (request.replay) {
+    const std::string wanted = request.replay->levelName.value_or("");
+    levelNumber = 0;
+    for (std::size_t i = 0; i < list->levels.size(); ++i) {
+      if (!request.replay->isCustom && list->levels[i].leaderboardName == wanted) levelNumber = static_cast<int>(i) + 1;
+    }
+    if (levelNumber == 0) {
+      const std::string reason = request.replay->isCustom
+                                     ? std::string("The replay of a custom run holds no run to watch")
+                                     : "The replay's level \"" + wanted + "\" is not a built-in level";
       platform::Log::Error(reason);
       if (why) *why = reason;
       return 0;
     }
-    entry = &list->levels[static_cast<std::size_t>(request.level - 1)];
+  }
+  const bool custom = !request.songPath.empty() && !request.replay;
+  // A player's own song fights the custom track's enemies, chosen by its loudness.
+  const BuiltinLevel* entry = custom ? &list->customTrack : nullptr;
+  if (!custom) {
+    if (levelNumber < 1 || static_cast<std::size_t>(levelNumber) > list->levels.size()) {
+      const std::string reason = "There is no level " + std::to_string(levelNumber);
+      platform::Log::Error(reason);
+      if (why) *why = reason;
+      return 0;
+    }
+    entry = &list->levels[static_cast<std::size_t>(levelNumber - 1)];
   }
   const auto config = MainActionConfig::Load();
   if (!config) return 0;
@@ -115,10 +132,12 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
   if (AbilityManager::Instance) AbilityManager::Instance->sessionAbilities = request.abilities;
   level->LoadBindings();
-  level->autoplayMode = request.autoplay;
+  const bool autoplay = request.autoplay && !request.replay;
+  level->autoplayMode = autoplay;
   level->fromLevelList = request.fromStartScreen;
   level->difficulty = request.difficulty;
-  const bool hard = request.difficulty == Difficulty::Hard || request.difficulty == Difficulty::Terror;
+  if (request.replay) ReplayRun::Watch(*level, request.replay);
+  const bool hard = level->difficulty == Difficulty::Hard || level->difficulty == Difficulty::Terror;
   level->enemySetPath = entry->enemySetFile;
   level->enemySetPathHard = entry->enemySetFileHard;
   level->enemySet = LevelEnemySet::Load(hard ? entry->enemySetFileHard : entry->enemySetFile);
@@ -156,7 +175,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
     level->SetSong(clip, entry->bpm);
     seconds = clip->length();
   }
-  if (request.autoplay) {
+  if (autoplay) {
     auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Seed(request.seed);
     player->SetSlips(request.slips);
@@ -201,6 +220,13 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
   Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);
   if (AbilityManager::Instance) report->abilitiesJson = AbilityManager::Instance->RunJson();
   if (!report->outcome.ended) platform::Log::Warning("The run did not end within the song");
+  if (!request.saveReplayPath.empty()) {
+    std::string error;
+    if (!ReplayRun::WriteCurrentRun(request.saveReplayPath, &error)) {
+      platform::Log::Error("Cannot write the replay " + request.saveReplayPath + ": " + error);
+      return false;
+    }
+  }
   if (!request.resultsPath.empty()) {
     std::string error;
     if (!platform::Files::WriteAtomic(request.resultsPath, report->ToJson(), &error)) {

@@ -4,6 +4,7 @@
 // CPU allows with a fixed frame time, and writes the run's numbers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "play/main_action_scene.h"
 
 namespace bb {
+
+struct Replay;
 
 struct RunRequest {
   int level = 1;
@@ -27,6 +30,9 @@ struct RunRequest {
   bool fromStartScreen = false;  // the menu key goes back to it
   std::string arenaName;    // empty: the level's own
   double frameSeconds = 1.0 / 60.0;
+  // Watch this replay: its level and difficulty replace `level` and `difficulty`.
+  std::shared_ptr<Replay> replay;
+  std::string saveReplayPath;  // empty: the run's replay is not written
 };
 
 struct RunReport {

@@ -39,6 +39,13 @@ std::string LocalScoreTable::FirstEntryDocument(const LocalScoreEntry& entry) {
          "</name></LocalScoreEntry></items>";
 }
 
+std::string LocalScoreTable::UnreadableKey(const std::string& levelName) {
+  const std::string base = Key(levelName) + "_unreadable";
+  std::string side = base;
+  for (int n = 2; Prefs::HasKey(side); ++n) side = base + "_" + std::to_string(n);
+  return side;
+}
+
 std::optional<std::vector<LocalScoreEntry>> LocalScoreTable::Load(const std::string& levelName) {
   const std::string key = Key(levelName);
   if (!Prefs::HasKey(key)) return std::vector<LocalScoreEntry>{};
@@ -56,7 +63,15 @@ bool LocalScoreTable::SaveLocalScore(const std::string& levelName, int score, co
     return true;
   }
   auto entries = Load(levelName);
-  if (!entries) return false;
+  if (!entries) {
+    // The unreadable text is kept under a key of its own before the new table
+    // replaces it: nothing the player had is lost, and the new score is kept.
+    const std::string side = UnreadableKey(levelName);
+    Prefs::SetString(side, Prefs::GetString(key));
+    platform::Log::Warning("Local score table " + key + " kept as " + side + "; a new table is started");
+    Prefs::SetString(key, FirstEntryDocument(entry));
+    return true;
+  }
   entries->push_back(entry);
   std::stable_sort(entries->begin(), entries->end(),
                    [](const LocalScoreEntry& a, const LocalScoreEntry& b) { return a.score < b.score; });

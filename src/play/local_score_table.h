@@ -24,11 +24,14 @@ class LocalScoreTable {
 
   // Adds an entry and keeps the table sorted. A level's first entry is stored
   // unindented, later writes indented, as the game has always stored them.
-  // A stored table that cannot be read is left as it is: false, with the
-  // reason logged.
+  // A stored table that cannot be read is moved, as it stands, to the first
+  // free key of UnreadableKey and a new table holding the entry is written.
   static bool SaveLocalScore(const std::string& levelName, int score, const std::string& name);
   // The stored entries; none when the key is absent, nullopt when unreadable.
   static std::optional<std::vector<LocalScoreEntry>> Load(const std::string& levelName);
+  // Where an unreadable table is kept: "local_<level>_unreadable", or with
+  // "_2", "_3" ... when that key is taken by an earlier one.
+  static std::string UnreadableKey(const std::string& levelName);
   // The one-entry document of a level's first score, on a single line.
   static std::string FirstEntryDocument(const LocalScoreEntry& entry);
 };

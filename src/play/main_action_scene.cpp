@@ -40,12 +40,19 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/key_hint.h"
-#include "play/results_panel.h"
+#include "meta/replay.h"
+#include "meta/results_screen.h"
 
 namespace bb {
 namespace {
 
 using platform::Engine;
+
+// The replay being watched, as the spawner and the fighter read it at their start.
+const Replay* WatchedReplay() {
+  const LevelManager* level = LevelManager::Instance;
+  return level && level->replayMode ? level->replay.get() : nullptr;
+}
 using platform::GameObject;
 
 MainActionParts parts;
@@ -228,6 +235,8 @@ void RunOutcomeRecorder::RefreshLocalScores() {
   if (panel) panel->RefreshLocalScores();
 }
 
+bool RunOutcomeRecorder::Typing() const { return panel && panel->Typing(); }
+
 std::optional<MainActionConfig> MainActionConfig::FromText(const std::string& text, std::string* error) {
   return platform::ReadJson<MainActionConfig>(text, error);
 }
@@ -302,24 +311,12 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   controller->doubleTempoIndicator = Hidden(engine, "DoubleTempo", game);
   BuildNameDialog(engine, *controller, game);
   controller->resultsScreen = Hidden(engine, "Results", game);
-  auto* panel = controller->resultsScreen->AddComponent<ResultsPanel>();
-  auto* backdrop = controller->resultsScreen->AddComponent<platform::Image>();
-  backdrop->rect = {360, 200, 1200, 680};
-  backdrop->color = {0.05f, 0.05f, 0.08f, 0.85f};
-  backdrop->order = 180;
-  GameObject* text = engine.CreateObject("ResultsText", controller->resultsScreen);
-  panel->label = text->AddComponent<platform::Label>();
-  panel->label->rect = {400, 240, 700, 600};
-  panel->label->style.fontSize = 40;
-  panel->label->style.wrap = true;
-  panel->label->order = 181;
-  panel->scoresLabel = engine.CreateObject("ResultsScores", controller->resultsScreen)->AddComponent<platform::Label>();
-  panel->scoresLabel->rect = {1140, 240, 400, 600};
-  panel->scoresLabel->style.fontSize = 36;
-  panel->scoresLabel->order = 181;
   const LevelManager* bindings = LevelManager::Instance;
-  panel->footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") + ": play again\n" +
-                  KeyHint::KeyLabel(PlayKeys::kMenuKey) + ": " + PlayKeys::MenuKeyMeaning();
+  const bool replay = bindings && bindings->replayMode;
+  const std::string footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") +
+                             (replay ? ": watch again    " : ": play again    ") +
+                             KeyHint::KeyLabel(PlayKeys::kMenuKey) + ": " + PlayKeys::MenuKeyMeaning();
+  auto* panel = ResultsScreen::Build(engine, controller->resultsScreen, footer);
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;
@@ -336,6 +333,14 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   spawner->tuning = tuning;
   for (const EnemyPoolConfig& pool : config.pools) spawner->poolSpecs.push_back({pool.key, pool.key, pool.count});
   ConnectSpawnerHooks(spawner->hooks);
+  spawner->hooks.replayBeatSpawns = [] {
+    const Replay* watched = WatchedReplay();
+    return watched ? watched->beatSpawns.value_or(std::vector<RecordedBeatSpawn>{}) : std::vector<RecordedBeatSpawn>{};
+  };
+  spawner->hooks.replayMinibossSteps = [] {
+    const Replay* watched = WatchedReplay();
+    return watched ? watched->minibossSteps.value_or(std::vector<MinibossSteps>{}) : std::vector<MinibossSteps>{};
+  };
   parts.lanes = spawnerObject->AddComponent<LaneStrikes>();
   parts.lanes->spawner = spawner;
 
@@ -346,6 +351,10 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   fighter->lungeOffset = config.lungeOffset;
   fighter->guardDuration = config.guardDuration;
   fighter->tuning = tuning;
+  fighter->replayActions = [] {
+    const Replay* watched = WatchedReplay();
+    return watched ? watched->actions.value_or(std::vector<RecordedAction>{}) : std::vector<RecordedAction>{};
+  };
   fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
   FightMarks::DressMissMarker(engine, *fighter->missMarker);
   FightMarks::BuildMinibossPanel(engine, *spawner);

@@ -20,7 +20,7 @@ class GameController;
 class GameTuning;
 class LaneStrikes;
 class PlayerCharacter;
-class ResultsPanel;
+class ResultsScreen;
 class StrikeZone;
 
 // The numbers a run ended with, as the controller reports them to the results screen.
@@ -40,6 +40,7 @@ class RunOutcomeRecorder : public platform::Behaviour, public ResultsDisplay {
                    int maxCombo) override;
   void AnimateExperience(int startExp, int endExp) override;
   void RefreshLocalScores() override;
+  bool Typing() const override;
 };
 
 // The parts of a built scene, for the runner and the tests.

@@ -11,6 +11,9 @@ class ResultsDisplay {
   virtual void AnimateExperience(int startExp, int endExp) = 0;
   // Reloads the level's local score table after a score was stored.
   virtual void RefreshLocalScores() = 0;
+  // A text field of the results is being typed in (this frame included): the
+  // run's keys stay quiet.
+  virtual bool Typing() const { return false; }
 };
 
 }  // namespace bb

@@ -7,7 +7,9 @@ namespace {
 
 int CeilFloat(float value) { return static_cast<int>(std::ceil(value)); }
 
-float LengthFactor(float s) {
+}  // namespace
+
+float DurationFactor(float s) {
   if (s > 300) return 1.8f;
   if (s > 240) return 1.6f;
   if (s > 180) return 1.4f;
@@ -15,8 +17,6 @@ float LengthFactor(float s) {
   if (s > 60) return 1.0f;
   return 0.0f;
 }
-
-}  // namespace
 
 ComboBand ComboBandOf(int combo) {
   const auto band = [combo](int multiplier, int from, int width) {
@@ -49,7 +49,7 @@ const char* DifficultyName(Difficulty difficulty) {
 }
 
 int CustomLeaderboardScore(float secondsPlayed, Difficulty difficulty, int playerScore) {
-  const float c = LengthFactor(secondsPlayed);
+  const float c = DurationFactor(secondsPlayed);
   // A run of a minute or less scores nothing; this also keeps a zero length
   // from dividing.
   if (c == 0.0f) return 0;

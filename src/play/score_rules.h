@@ -20,6 +20,9 @@ ComboBand ComboBandOf(int combo);
 float DifficultyScoreFactor(Difficulty difficulty);
 const char* DifficultyName(Difficulty difficulty);
 
+// By the seconds played: over 300 1.8, over 240 1.6, over 180 1.4, over 120
+// 1.2, over 60 1, else 0.
+float DurationFactor(float secondsPlayed);
 // Score per minute scaled by difficulty and by the length played; 0 for 60
 // seconds or less. Every product is formed in single precision and rounded up.
 int CustomLeaderboardScore(float secondsPlayed, Difficulty difficulty, int playerScore);

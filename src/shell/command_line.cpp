@@ -48,6 +48,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       c.difficulty = v;
     } else if (a == "--results") {
       if (!value(c.results)) return fail("--results needs a file name");
+    } else if (a == "--replay") {
+      if (!value(c.replay)) return fail("--replay needs a replay file");
+    } else if (a == "--save-replay") {
+      if (!value(c.saveReplay)) return fail("--save-replay needs a file name");
     } else if (a == "--data") {
       if (!value(c.data)) return fail("--data needs a folder");
     } else if (a == "--seed") {
@@ -97,6 +101,8 @@ std::string CommandLine::Usage() {
          "  --autoplay                a built-in player strikes on the beat\n"
          "  --headless                no window or sound card, as fast as the CPU allows\n"
          "  --results FILE.json       write the run's numbers when it ends\n"
+         "  --replay FILE.xml         watch a saved replay (with --headless: play it and report its numbers)\n"
+         "  --save-replay FILE.xml    write the run's replay to FILE when it ends\n"
          "  --data DIR                keep settings, replays and caches in DIR\n"
          "  --keep-progress           with --autoplay or --headless: keep the experience, unlocks and scores\n"
          "                            the run earns (else they stay out of your profile)\n"

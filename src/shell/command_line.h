@@ -16,6 +16,8 @@ struct CommandLine {
   std::string results;               // --results FILE.json
   std::string data;                  // --data DIR
   std::optional<unsigned long long> seed;  // --seed N
+  std::string replay;                // --replay FILE.xml: watch a saved replay
+  std::string saveReplay;            // --save-replay FILE.xml: write the run's replay when it ends
   std::optional<double> restartAt;   // --restart-at SECONDS (a check of the pause and restart)
   int slips = 0;                           // --slips N
   std::string screenshotOn;                // --screenshot-on WHAT

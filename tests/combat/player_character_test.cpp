@@ -282,6 +282,26 @@ TEST(PlayerCharacter, RecordsEachActionWithItsTimeFighterPositionAndLaneStamps) 
   EXPECT_EQ(platform::ReadXml<RecordedAction>(platform::WriteXml(action)), action);
 }
 
+// The snapshot is taken before the strike: the enemy it kills is in it, where
+// it stood, so a replay (whose enemies may have drifted a little between
+// strikes) puts the target back before striking it again.
+TEST(PlayerCharacter, AStrikesSnapshotHoldsTheEnemyItStruck) {
+  FighterScene scene;
+  Enemy& struck = scene.Add(-50);
+  struck.replayId = "struck";
+  Enemy& behind = scene.Add(-300);
+  behind.replayId = "behind";
+  const float fighterX = scene.fighter->x;
+  scene.NewBeat();
+  scene.Press({"LeftArrow"});
+  EXPECT_TRUE(struck.dying);
+  ASSERT_EQ(scene.fighter->recordedActions.size(), 1u);
+  const ActionSnapshot& snapshot = scene.fighter->recordedActions[0].snapshot;
+  EXPECT_EQ(snapshot.playerX, fighterX);
+  EXPECT_EQ(snapshot.positions,
+            (std::vector<PositionStamp>{{"struck", fighterX - 50}, {"behind", fighterX - 300}}));
+}
+
 TEST(PlayerCharacter, ReplayPlaysOneRecordedActionPerFrameThroughTheBeatCheck) {
   std::vector<RecordedAction> actions(3);
   actions[0].direction = ActionDirection::Up;

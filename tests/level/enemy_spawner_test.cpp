@@ -285,7 +285,7 @@ TEST_F(Spawner, ATournamentSkipsItsFirstChunkUntilARestart) {
   EXPECT_EQ(Recorded(), (std::vector<Names>{{"Kappa"}}));
 }
 
-TEST_F(Spawner, AReplaySpawnsItsRecordedBeatsOnePerFrameOnceTheirTimeHasPassed) {
+TEST_F(Spawner, AReplaySpawnsItsRecordedBeatsOnePerFrameFromTheFrameOfTheirTime) {
   auto record = [](float time, std::string path, std::string id) {
     SpawnInfo info = Entry(std::move(path), true);
     info.replayID = std::move(id);
@@ -298,10 +298,10 @@ TEST_F(Spawner, AReplaySpawnsItsRecordedBeatsOnePerFrameOnceTheirTimeHasPassed) 
   spawner().OnBeat();  // the chunk is never spawned in a replay
   EXPECT_TRUE(spawner().rightLane.empty());
 
-  scene.songTime = 1;
+  scene.songTime = 0.99f;
   scene.engine.StepWithDelta(0.01);
-  EXPECT_TRUE(spawner().leftLane.empty());  // not before its time has passed
-  scene.songTime = 1.5f;
+  EXPECT_TRUE(spawner().leftLane.empty());  // not before its time
+  scene.songTime = 1;  // the frame it was spawned in, as in the recorded run
   scene.engine.StepWithDelta(0);
   EXPECT_EQ(LaneKinds(spawner().leftLane), (Names{"Kappa"}));
   EXPECT_EQ(spawner().leftLane.head()->replayId, "k1");

@@ -40,7 +40,8 @@ namespace {
 TEST(CommandLine, ParsesTheGameOptions) {
   std::string error;
   auto c = CommandLine::Parse({"--level", "3", "--difficulty", "Hard", "--autoplay", "--headless", "--results",
-                               "r.json", "--seed", "9", "--data", "/tmp/d"},
+                               "r.json", "--seed", "9", "--data", "/tmp/d", "--replay", "replay_a.xml",
+                               "--save-replay", "out.xml"},
                               &error);
   ASSERT_TRUE(c) << error;
   EXPECT_EQ(c->level, 3);
@@ -49,8 +50,11 @@ TEST(CommandLine, ParsesTheGameOptions) {
   EXPECT_EQ(c->results, "r.json");
   EXPECT_EQ(c->seed, 9u);
   EXPECT_EQ(c->data, "/tmp/d");
+  EXPECT_EQ(c->replay, "replay_a.xml");
+  EXPECT_EQ(c->saveReplay, "out.xml");
   for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"--level"}, {"--level", "x"}, {"--difficulty", "easy"}, {"--seed", "-1"}, {"stray"}, {"--scene"}}) {
+           {"--level"}, {"--level", "x"}, {"--difficulty", "easy"}, {"--seed", "-1"}, {"stray"}, {"--scene"},
+           {"--replay"}, {"--save-replay"}}) {
     EXPECT_FALSE(CommandLine::Parse(bad, &error));
     EXPECT_FALSE(error.empty());
   }

@@ -109,9 +109,9 @@ TEST_F(BuiltInRun, SixOnBeatStrikesOpenTheFightAndTheSongsEndIsAVictory) {
   EXPECT_TRUE(g.resultsScreen->activeSelf());
   EXPECT_FALSE(g.endBanner->activeSelf());
   EXPECT_TRUE(g.nameDialog->activeSelf());
-  EXPECT_NE(world.resultsLabel->text.find("Victory"), std::string::npos);
-  EXPECT_NE(world.resultsLabel->text.find("Beats " + std::to_string(g.beatsPlayed)), std::string::npos);
-  EXPECT_NE(world.resultsLabel->text.find("Experience +100"), std::string::npos);
+  EXPECT_EQ(world.results->bannerLabel->text, "Victory");
+  EXPECT_EQ(world.results->beatsPlayedLabel->text, std::to_string(g.beatsPlayed));
+  EXPECT_EQ(world.results->endExp - world.results->startExp, 100);
 
   // The name dialog stores the local score, times the difficulty factor.
   world.fighter.score = 450;
@@ -140,8 +140,8 @@ TEST_F(BuiltInRun, ASongThatEndsInTheSyncPhaseIsLost) {
   EXPECT_FALSE(Prefs::HasKey("level2"));
   EXPECT_EQ(world.store->GetExperience(), 0);  // a defeat within 30 s earns nothing
   EXPECT_TRUE(g.resultsScreen->activeSelf());
-  EXPECT_NE(world.resultsLabel->text.find("Defeat"), std::string::npos);
-  EXPECT_EQ(world.resultsLabel->text.find("Experience"), std::string::npos);
+  EXPECT_EQ(world.results->bannerLabel->text, "Defeat");
+  EXPECT_EQ(world.results->endExp, world.results->startExp);  // no experience shown rising
 
   // A restart plays the same song again from its start pause.
   const int stats = world.store->reportedStats();

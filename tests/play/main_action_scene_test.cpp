@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -21,9 +22,12 @@
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "meta/experience_store.h"
+#include "meta/results_screen.h"
+#include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/presentation.h"
 #include "platform/graphic.h"
 #include "platform/image.h"
 #include "platform/label.h"
@@ -289,6 +293,7 @@ namespace bb {
 namespace {
 
 TEST_F(MainActionRun, OnceTheResultsAreUpTheRestartKeyPlaysAgainUnlessANameIsBeingTyped) {
+  platform::Presentation presentation(engine);  // routes the keys to the text fields
   ASSERT_TRUE(PassSyncPhase());
   GameController& g = *parts().controller;
   PlayerCharacter& fighter = *parts().fighter;
@@ -301,15 +306,29 @@ TEST_F(MainActionRun, OnceTheResultsAreUpTheRestartKeyPlaysAgainUnlessANameIsBei
   EXPECT_TRUE(g.runEnded());
   engine.StepFrames(60 * 3);
   ASSERT_TRUE(g.resultsScreen->activeSelf());
-  const std::string& text = g.resultsScreen->GetComponentInChildren<platform::Label>()->text;
+  auto* results = g.resultsScreen->GetComponent<ResultsScreen>();
+  const std::string& text = results->footerLabel->text;
   EXPECT_NE(text.find("Enter: play again"), std::string::npos) << text;
 
   g.nameDialog->SetActive(true);
   engine.input().Tap(level->restartKey);
   engine.StepFrames(2);
   EXPECT_TRUE(g.runEnded()) << "typing a name must not restart the run";
-
   g.nameDialog->SetActive(false);
+
+  // S opens the replay's dialog; the Return that saves it does not restart either.
+  const platform::fs::path data = platform::Paths::DataFolder();
+  platform::Paths::SetDataFolder(folder / "data");
+  engine.input().Tap("S");
+  engine.StepFrames(2);
+  ASSERT_TRUE(results->saveDialog->activeSelf());
+  engine.input().Tap(level->restartKey);
+  engine.StepFrames(2);
+  platform::Paths::SetDataFolder(data);
+  EXPECT_FALSE(results->saveDialog->activeSelf());
+  EXPECT_EQ(platform::Files::ListFiles(folder / "data" / "replays", ".xml").size(), 1u);
+  EXPECT_TRUE(g.runEnded()) << "saving a replay must not restart the run";
+
   engine.input().Tap(level->restartKey);
   engine.StepFrames(2);
   EXPECT_FALSE(g.runEnded());

@@ -27,7 +27,7 @@
 #include "platform/ui/input_field.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
-#include "play/results_panel.h"
+#include "meta/results_screen.h"
 #include "support/temp_folder.h"
 
 namespace bb::test {
@@ -90,8 +90,7 @@ class PlayWorld {
   platform::Image* syncMeter = nullptr;
   platform::Label* multiplierText = nullptr;
   platform::Label* beatCounter = nullptr;
-  platform::Label* resultsLabel = nullptr;
-  ResultsPanel* results = nullptr;
+  ResultsScreen* results = nullptr;
   platform::InputField* nameField = nullptr;
   SpawnerStandIn spawner;
   FighterStandIn fighter;
@@ -140,8 +139,7 @@ class PlayWorld {
     c.nameDialog = Hidden("NameDialog");
     c.missedBeatPopup = Hidden("MissedBeat");
     c.resultsScreen = Hidden("Results");
-    results = c.resultsScreen->AddComponent<ResultsPanel>();
-    results->label = resultsLabel = c.resultsScreen->AddComponent<platform::Label>();
+    results = ResultsScreen::Build(engine, c.resultsScreen, "");
     c.results = results;
     nameField = c.nameDialog->AddComponent<platform::InputField>();
     c.nameField = nameField;

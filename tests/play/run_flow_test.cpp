@@ -24,7 +24,7 @@
 #include "play/level_manager.h"
 #include "play/local_score_table.h"
 #include "play/main_action_scene.h"
-#include "play/results_panel.h"
+#include "meta/results_screen.h"
 #include "play/run_profile.h"
 #include "support/temp_folder.h"
 
@@ -277,8 +277,10 @@ TEST_F(RunFlow, TheEndOfABuiltInLevelAsksANameAndKeepsTheScoreTable) {
   ASSERT_TRUE(table && table->size() == 1u);
   EXPECT_EQ(table->front().name, "Quim");
   EXPECT_EQ(table->front().score, 230);
-  const auto* results = g.resultsScreen->GetComponent<ResultsPanel>();
-  EXPECT_NE(results->scoresText().find("Quim  230"), std::string::npos) << results->scoresText();
+  const auto& rows = g.resultsScreen->GetComponent<ResultsScreen>()->localBoard->rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]->nameLabel->text, "Quim");
+  EXPECT_EQ(rows[0]->scoreLabel->text, "230");
 
   // A second run's name goes in order of score.
   Tap(level().restartKey);

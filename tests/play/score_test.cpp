@@ -201,17 +201,23 @@ TEST(LocalScores, ANameWithALineBreakSurvivesTheFirstWrite) {
   EXPECT_EQ((*table)[0].name, "a\r\n  b\n");
 }
 
-TEST(LocalScores, AnUnreadableTableIsLeftAsItIsAndTheDialogStays) {
+TEST(LocalScores, AnUnreadableTableIsKeptAsideAndTheNewScoreStored) {
   PlayWorld world;
   auto& g = *world.MakeController();
-  Prefs::SetString("local_level1", "<items><LocalScoreEntry><score>lots</score>");
+  const std::string broken = "<items><LocalScoreEntry><score>lots</score>";
+  Prefs::SetString("local_level1", broken);
+  Prefs::SetString("local_level1_unreadable", "an earlier one");
   g.nameDialog->SetActive(true);
   world.nameField->SetText("Ann");
   LogCapture log;
   g.OnSubmitLocalScoreClick();
   EXPECT_TRUE(log.Contains("Local score table local_level1 cannot be read"));
-  EXPECT_EQ(Prefs::GetString("local_level1"), "<items><LocalScoreEntry><score>lots</score>");
-  EXPECT_TRUE(g.nameDialog->activeSelf());
+  EXPECT_EQ(Prefs::GetString("local_level1_unreadable"), "an earlier one");
+  EXPECT_EQ(Prefs::GetString("local_level1_unreadable_2"), broken);
+  const auto table = LocalScoreTable::Load("level1");
+  ASSERT_TRUE(table && table->size() == 1);
+  EXPECT_EQ((*table)[0].name, "Ann");
+  EXPECT_FALSE(g.nameDialog->activeSelf());
 }
 
 TEST(LocalScores, TheDialogStoresTheScoreTimesTheDifficultyFactor) {
@@ -284,9 +290,9 @@ TEST(EndOfRun, RewardAndNameDialog) {
     EXPECT_TRUE(g.resultsScreen->activeSelf()) << c.what;
     EXPECT_FALSE(g.endBanner->activeSelf()) << c.what;
     EXPECT_EQ(g.nameDialog->activeSelf(), c.nameDialog) << c.what;
-    EXPECT_NE(world.resultsLabel->text.find(c.victory ? "Victory" : "Defeat"), std::string::npos) << c.what;
-    EXPECT_NE(world.resultsLabel->text.find("Kills 3"), std::string::npos) << c.what;
-    EXPECT_EQ(world.resultsLabel->text.find("Experience") != std::string::npos, c.experience > 0) << c.what;
+    EXPECT_EQ(world.results->bannerLabel->text, c.victory ? "Victory" : "Defeat") << c.what;
+    EXPECT_EQ(world.results->killsLabel->text, "3") << c.what;
+    EXPECT_EQ(world.results->endExp > world.results->startExp, c.experience > 0) << c.what;
   }
 }
 

@@ -1,6 +1,6 @@
 // The screens around a run drawn by the real renderer: the pause panel with
 // every key's meaning, and at the end of a built-in level the name dialog and
-// then the results with the level's score table. Each is saved as a picture
+// then the results with the level's score board and the replay's save dialog. Each is saved as a picture
 // (BB_SCREENS_DIR, else the test's temporary folder) for a look.
 
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 #include <string>
 
 #include "combat/player_character.h"
+#include "meta/results_screen.h"
+#include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/sdl/sdl_window_test.h"
 #include "play/game_controller.h"
 #include "play/headless_run.h"
 #include "play/level_manager.h"
+#include "play/local_score_table.h"
 #include "play/main_action_scene.h"
 #include "support/temp_folder.h"
 
@@ -68,6 +71,9 @@ TEST_F(RunScreens, ThePausePanelTheNameDialogAndTheScoreTable) {
 
   PlayerCharacter& fighter = *MainActionScene::Parts().fighter;
   fighter.score = 1250;
+  const std::string levelName = LevelManager::Instance->levelName;
+  ASSERT_TRUE(LocalScoreTable::SaveLocalScore(levelName, 900, "Bo"));
+  ASSERT_TRUE(LocalScoreTable::SaveLocalScore(levelName, 2000, "Cy"));
   g.LoseRun();
   for (int i = 0; i < 600 && !g.nameDialog->activeSelf(); ++i) engine->Step();
   ASSERT_TRUE(g.nameDialog->activeSelf());
@@ -80,8 +86,25 @@ TEST_F(RunScreens, ThePausePanelTheNameDialogAndTheScoreTable) {
   engine->input().Tap("Return");
   engine->StepFrames(3);
   ASSERT_FALSE(g.nameDialog->activeSelf());
-  EXPECT_TRUE(Drawn("1. Ada  1250"));
+  const auto& rows = g.resultsScreen->GetComponent<ResultsScreen>()->localBoard->rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1]->nameLabel->text + " " + rows[1]->scoreLabel->text, "Ada 1250");
+  EXPECT_TRUE(Drawn("Ada"));
+  EXPECT_TRUE(Drawn("Defeat"));
   EXPECT_TRUE(std::filesystem::exists(Shot("results_scores")));
+
+  const std::filesystem::path data = platform::Paths::DataFolder();
+  platform::Paths::SetDataFolder(folder / "data");
+  engine->input().Tap("S");
+  engine->StepFrames(3);
+  EXPECT_TRUE(Drawn("Save the replay as"));
+  EXPECT_TRUE(std::filesystem::exists(Shot("replay_dialog")));
+  engine->input().Tap("Return");
+  engine->StepFrames(3);
+  platform::Paths::SetDataFolder(data);
+  EXPECT_TRUE(Drawn("Replay saved as "));
+  EXPECT_EQ(platform::Files::ListFiles(folder / "data" / "replays", ".xml").size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(Shot("results_saved")));
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A run saved with --save-replay and watched with --replay ends with the same
+# numbers (score, kills, misses, victory, beats, damage, combo). With a second
+# build folder, the replay saved by the first build is watched by the second
+# too. An edited replay (an unknown enemy kind, ids that name no enemy) plays
+# what it can; a custom run's replay is refused with a clear message.
+# Usage: replay_roundtrip.sh BIN_DIR [OTHER_BIN_DIR]
+set -euo pipefail
+bin=${1:?usage: replay_roundtrip.sh BIN_DIR [OTHER_BIN_DIR]}
+other=${2:-}
+command -v python3 >/dev/null || { echo "replay_roundtrip: python3 is missing"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "replay_roundtrip: $*"; exit 1; }
+
+same() {
+  python3 - "$1" "$2" <<'PY' || fail "the replay's numbers differ from the live run's"
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+keys = ["victory", "score", "kills", "misses", "beatsPlayed", "damageTaken", "maxCombo"]
+diff = [k for k in keys if a.get(k) != b.get(k)]
+print("live   ", {k: a.get(k) for k in keys})
+print("watched", {k: b.get(k) for k in keys})
+sys.exit(1 if diff else 0)
+PY
+}
+
+for run in "2 normal" "1 hard"; do
+  set -- $run
+  dir="$work/level$1"
+  mkdir -p "$dir"
+  "$bin/beatbrawl" --data "$dir" --level "$1" --difficulty "$2" --headless --autoplay --seed 5 \
+    --results "$dir/live.json" --save-replay "$dir/replay_run.xml" >"$dir/out.txt" 2>&1 ||
+    { cat "$dir/out.txt"; fail "the live run of level $1 failed"; }
+  grep -q "<levelName>" "$dir/replay_run.xml" || fail "the saved replay names no level"
+  "$bin/beatbrawl" --data "$dir" --replay "$dir/replay_run.xml" --headless --results "$dir/watched.json" \
+    >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; fail "watching the replay of level $1 failed"; }
+  same "$dir/live.json" "$dir/watched.json"
+  if [ -n "$other" ]; then
+    "$other/beatbrawl" --data "$dir" --replay "$dir/replay_run.xml" --headless --results "$dir/other.json" \
+      >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; fail "the other build could not watch the replay"; }
+    same "$dir/live.json" "$dir/other.json"
+  fi
+done
+
+# Edited by hand: a kind the level does not have, a position for an enemy that never came.
+dir="$work/level2"
+python3 - "$dir/replay_run.xml" "$dir/replay_edited.xml" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+text = text.replace("<prefabPath>Enemies/Kappa</prefabPath>", "<prefabPath>Enemies/NoSuchThing</prefabPath>", 3)
+text = re.sub(r"<id>[^<]*</id>", "<id>nobody</id>", text)
+open(sys.argv[2], "w").write(text)
+PY
+"$bin/beatbrawl" --data "$dir" --replay "$dir/replay_edited.xml" --headless --results "$dir/edited.json" \
+  >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; fail "an edited replay did not play"; }
+grep -q '"score"' "$dir/edited.json" || fail "an edited replay wrote no numbers"
+grep -q "APPLY POS STAMP ERROR: no enemy found nobody" "$dir/out.txt" || fail "the missing enemy was not reported"
+
+cat >"$work/replay_custom.xml" <<'XML'
+<?xml version="1.0" encoding="utf-16"?>
+<Replay xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">
+  <name>custom run</name>
+  <isCustom>true</isCustom>
+  <extraNumber>0</extraNumber>
+  <difficulty>Terror</difficulty>
+</Replay>
+XML
+if "$bin/beatbrawl" --data "$work" --replay "$work/replay_custom.xml" --headless >"$work/out.txt" 2>&1; then
+  fail "a custom run's replay was played"
+fi
+grep -q "custom run holds no run to watch" "$work/out.txt" || { cat "$work/out.txt"; fail "no reason given"; }
+echo "replay_roundtrip: ok"
