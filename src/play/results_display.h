@@ -1,6 +1,8 @@
 #pragma once
 // What the game controller asks of the results screen at the end of a run.
 
+#include <string>
+
 namespace bb {
 
 class ResultsDisplay {
@@ -11,6 +13,8 @@ class ResultsDisplay {
   virtual void AnimateExperience(int startExp, int endExp) = 0;
   // Reloads the level's local score table after a score was stored.
   virtual void RefreshLocalScores() = 0;
+  // A line for the player under the numbers (a result that could not be stored).
+  virtual void ShowNotice(const std::string& notice) { (void)notice; }
 };
 
 }  // namespace bb

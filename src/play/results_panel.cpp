@@ -16,8 +16,15 @@ void ResultsPanel::AnimateExperience(int startExp, int endExp) {
   Show();
 }
 
+void ResultsPanel::ShowNotice(const std::string& notice) {
+  notice_ = notice;
+  Show();
+}
+
 void ResultsPanel::Show() {
-  if (label) label->text = text_ + experience_ + (footer.empty() ? "" : "\n\n" + footer);
+  if (label) {
+    label->text = text_ + experience_ + (notice_.empty() ? "" : "\n" + notice_) + (footer.empty() ? "" : "\n\n" + footer);
+  }
 }
 
 }  // namespace bb

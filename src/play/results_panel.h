@@ -19,6 +19,7 @@ class ResultsPanel : public platform::Behaviour, public ResultsDisplay {
                    int maxCombo) override;
   void AnimateExperience(int startExp, int endExp) override;
   void RefreshLocalScores() override {}
+  void ShowNotice(const std::string& notice) override;
 
   const std::string& text() const { return text_; }
 
@@ -26,6 +27,7 @@ class ResultsPanel : public platform::Behaviour, public ResultsDisplay {
   void Show();
   std::string text_;
   std::string experience_;
+  std::string notice_;
 };
 
 }  // namespace bb
