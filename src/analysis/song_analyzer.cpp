@@ -143,9 +143,10 @@ void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
 }
 
 bool SongAnalyzer::ReadCache(const std::string& name) {
-  if (!AnalysisCache::Exists(name)) return false;
+  const std::uint64_t content = AnalysisCache::ContentDigest(clip_->Samples());
+  if (!AnalysisCache::Exists(name, content)) return false;
   // An unreadable or damaged file counts as missing; it is rewritten after the analysis.
-  const auto cache = AnalysisCache::Load(name);
+  const auto cache = AnalysisCache::Load(name, content);
   if (!cache || cache->length != totalFrames_) return false;
   lastAnalyzedFrame_ = cache->length;
   analysisComplete_ = true;
@@ -163,7 +164,9 @@ bool SongAnalyzer::ReadCache(const std::string& name) {
 
 void SongAnalyzer::WriteCache(const std::string& name) const {
   const auto bands = Analyses();
-  AnalysisCache(bands, name, totalFrames_, beatTracker_, segmenter_).Save();
+  AnalysisCache cache(bands, name, totalFrames_, beatTracker_, segmenter_);
+  cache.content = AnalysisCache::ContentDigest(clip_->Samples());
+  cache.Save();
 }
 
 void SongAnalyzer::BecomeReady() {
