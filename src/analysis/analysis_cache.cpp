@@ -1,6 +1,9 @@
 #include "analysis/analysis_cache.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -57,6 +60,12 @@ class Reader {
     v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes_[at_ + i]) << (8 * i);
     at_ += 4;
+    return true;
+  }
+  bool U64(std::uint64_t& v) {
+    std::uint32_t low = 0, high = 0;
+    if (!U32(low) || !U32(high)) return false;
+    v = low | (static_cast<std::uint64_t>(high) << 32);
     return true;
   }
   bool I32(int& v) {
@@ -144,7 +153,38 @@ bool ReadPairs(Reader& in, std::size_t itemBytes, std::vector<std::pair<int, V>>
   return true;
 }
 
+bool Finite(float v) { return std::isfinite(v); }
+bool AllFinite(const std::vector<float>& values) { return std::all_of(values.begin(), values.end(), Finite); }
+
+// What an analysis of `length` frames can have written: frames inside the song,
+// finite numbers, tempi a beat tracker finds.
+bool Plausible(const AnalysisCache& cache) {
+  const auto inSong = [&](int frame) { return frame >= 0 && frame < std::max(cache.length, 1); };
+  for (const StoredBand& band : cache.analyses) {
+    if (!AllFinite(band.magnitude) || !AllFinite(band.flux) || !AllFinite(band.magnitudeSmooth) ||
+        !AllFinite(band.magnitudeAvg))
+      return false;
+    for (const auto& [frame, onset] : band.onsets)
+      if (!inSong(frame) || !Finite(onset.strength)) return false;
+  }
+  if (!std::all_of(cache.beatFrames.begin(), cache.beatFrames.end(), inSong)) return false;
+  for (const auto& [frame, beat] : cache.beats)
+    if (!inSong(frame) || !Finite(beat.length) || !Finite(beat.bpm) || beat.bpm < 0 || beat.bpm > 1000) return false;
+  if (!std::all_of(cache.changeFrames.begin(), cache.changeFrames.end(), inSong)) return false;
+  for (const auto& [frame, value] : cache.changes)
+    if (!inSong(frame) || !Finite(value)) return false;
+  return true;
+}
+
 }  // namespace
+
+std::uint64_t AnalysisCache::ContentDigest(std::span<const float> samples) {
+  std::uint64_t hash = kFnvOffset;
+  const auto mix = [&](std::uint64_t word) { hash = (hash ^ word) * kFnvPrime; };
+  mix(samples.size());
+  for (const float v : samples) mix(std::bit_cast<std::uint32_t>(v));
+  return hash;
+}
 
 AnalysisCache::AnalysisCache(std::span<const BandAnalysisData* const> bands, std::string songName, int totalFrames,
                              const BeatTracker& beatTracker, const SegmentDetector& segmenter)
@@ -170,6 +210,7 @@ std::vector<std::uint8_t> AnalysisCache::Encode() const {
   Writer out;
   out.U32(kMagic);
   out.U32(kVersion);
+  out.U64(content);
   out.I32(length);
   out.String(name);
   out.Count(analyses.size());
@@ -215,7 +256,9 @@ std::optional<AnalysisCache> AnalysisCache::Decode(std::span<const std::uint8_t>
   std::uint32_t magic = 0, version = 0;
   AnalysisCache cache;
   if (!in.U32(magic) || magic != kMagic || !in.U32(version) || version != kVersion) return std::nullopt;
-  if (!in.I32(cache.length) || cache.length < 0 || !in.String(cache.name)) return std::nullopt;
+  if (!in.U64(cache.content) || !in.I32(cache.length) || cache.length < 0 || cache.length > kMaxFrames ||
+      !in.String(cache.name))
+    return std::nullopt;
   std::size_t bandCount = 0;
   if (!in.Count(bandCount, 4)) return std::nullopt;
   cache.analyses.resize(bandCount);
@@ -231,27 +274,42 @@ std::optional<AnalysisCache> AnalysisCache::Decode(std::span<const std::uint8_t>
                               }) &&
                     in.Ints(cache.changeFrames) &&
                     ReadPairs(in, 8, cache.changes, [&](float& value) { in.F32(value); });
-  if (!rest || !in.AtEnd()) return std::nullopt;
+  if (!rest || !in.AtEnd() || !Plausible(cache)) return std::nullopt;
   return cache;
 }
 
-std::filesystem::path AnalysisCache::FilePath(const std::string& name) {
-  return platform::Paths::DataFolder() / (platform::SafeFileName(name) + ".kvad");
+std::filesystem::path AnalysisCache::FilePath(const std::string& name, std::uint64_t content) {
+  char digest[20];
+  std::snprintf(digest, sizeof digest, ".%016llx", static_cast<unsigned long long>(content));
+  return platform::Paths::DataFolder() / (platform::SafeFileName(name) + digest + ".kvad");
 }
 
-bool AnalysisCache::Exists(const std::string& name) { return platform::Files::Exists(FilePath(name)); }
+bool AnalysisCache::Exists(const std::string& name, std::uint64_t content) {
+  return platform::Files::Exists(FilePath(name, content));
+}
 
 bool AnalysisCache::Save() const {
   std::string error;
-  if (platform::Files::WriteAtomic(FilePath(name), Encode(), &error)) return true;
+  if (platform::Files::WriteAtomic(FilePath(name, content), Encode(), &error)) return true;
   platform::Log::Error("Analysis cache for " + name + " not written: " + error);
   return false;
 }
 
-std::optional<AnalysisCache> AnalysisCache::Load(const std::string& name) {
-  const auto bytes = platform::Files::ReadBytes(FilePath(name));
+std::optional<AnalysisCache> AnalysisCache::Load(const std::string& name, std::uint64_t content) {
+  const auto path = FilePath(name, content);
+  // Only a plain file of a plausible size is read: a folder, a pipe or a huge file is no cache.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes) {
+    if (!ec) platform::Log::Warning("Analysis cache " + path.string() + " is ignored: " + std::to_string(size) + " bytes");
+    return std::nullopt;
+  }
+  const auto bytes = platform::Files::ReadBytes(path);
   if (!bytes) return std::nullopt;
-  return Decode(*bytes);
+  auto cache = Decode(*bytes);
+  if (!cache || cache->content != content) return std::nullopt;
+  return cache;
 }
 
 }  // namespace bb::analysis

@@ -1,12 +1,16 @@
 #pragma once
 // The result of a complete whole-song analysis, kept in the data folder as
-// "<song name>.kvad" so the same song need not be analysed again.
+// "<song name>.<content digest>.kvad" so the same song need not be analysed
+// again. The digest (of the decoded samples and their count) tells songs of
+// one name apart, wherever their files lie; the name is kept for people.
 //
-// File layout (little-endian): magic "BBAC", format version, frame count, song name,
+// File layout (little-endian): magic "BBAC", format version, content digest, frame count, song name,
 // the bands (name, the four per-frame lists, the onsets), the tracker's beat frames and
 // beats, the detector's change frames and changes, then a 64-bit FNV-1a checksum of
 // everything before it. A file that is short, altered, of another version or whose
-// lists do not match its frame count reads as absent.
+// lists do not match its frame count reads as absent; so does one whose contents
+// cannot come from an analysis (a frame outside the song, a number that is not
+// finite) and a file larger than any song's cache, which is not read at all.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,7 +47,10 @@ struct StoredBand {
 class AnalysisCache {
  public:
   static constexpr std::uint32_t kMagic = 0x43414242;  // "BBAC"
-  static constexpr std::uint32_t kVersion = 1;
+  static constexpr std::uint32_t kVersion = 2;
+  // Far above the cache of the longest song the game plays.
+  static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+  static constexpr int kMaxFrames = 4 << 20;
 
   std::vector<StoredBand> analyses;
   // What is read back of the beat tracker and of the segment detector.
@@ -52,19 +59,23 @@ class AnalysisCache {
   std::vector<int> changeFrames;
   std::vector<std::pair<int, float>> changes;
   std::string name;
+  std::uint64_t content = 0;  // ContentDigest of the song's samples
   int length = 0;
 
   AnalysisCache() = default;
   AnalysisCache(std::span<const BandAnalysisData* const> bands, std::string songName, int totalFrames,
                 const BeatTracker& beatTracker, const SegmentDetector& segmenter);
 
-  // Creates or replaces the file of `name`, atomically; false (and the reason logged) on failure.
+  // Creates or replaces the file of `name` and `content`, atomically; false (and the reason logged) on failure.
   bool Save() const;
-  // The file of `name`; none when it is missing, unreadable or not a valid cache.
-  static std::optional<AnalysisCache> Load(const std::string& name);
-  static bool Exists(const std::string& name);
-  // The data folder's "<name>.kvad"; a name with folders in it is reduced to its last part.
-  static std::filesystem::path FilePath(const std::string& name);
+  // The file of the song; none when it is missing, unreadable, oversized, not a
+  // valid cache or of other content.
+  static std::optional<AnalysisCache> Load(const std::string& name, std::uint64_t content);
+  static bool Exists(const std::string& name, std::uint64_t content);
+  // The data folder's "<name>.<digest>.kvad"; a name with folders in it is reduced to its last part.
+  static std::filesystem::path FilePath(const std::string& name, std::uint64_t content);
+  // Identifies a song by what it sounds like: its sample count and an FNV-1a hash of the samples' bits.
+  static std::uint64_t ContentDigest(std::span<const float> samples);
 
   std::vector<std::uint8_t> Encode() const;
   static std::optional<AnalysisCache> Decode(std::span<const std::uint8_t> bytes);

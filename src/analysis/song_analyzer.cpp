@@ -194,10 +194,11 @@ void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
 }
 
 bool SongAnalyzer::ReadCache(const std::string& name) {
-  if (!AnalysisCache::Exists(name)) return false;
+  const std::uint64_t content = AnalysisCache::ContentDigest(clip_->Samples());
+  if (!AnalysisCache::Exists(name, content)) return false;
   // An unreadable or damaged file counts as missing; it is rewritten after the analysis.
   // Anything but a plain file (a folder, a pipe that would block the read) is not read at all.
-  const auto path = AnalysisCache::FilePath(name);
+  const auto path = AnalysisCache::FilePath(name, content);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     platform::Log::Warning("The analysis cache " + path.string() + " is not a file; the song is analysed afresh");
@@ -205,7 +206,7 @@ bool SongAnalyzer::ReadCache(const std::string& name) {
   }
   std::optional<AnalysisCache> cache;
   try {
-    cache = AnalysisCache::Load(name);
+    cache = AnalysisCache::Load(name, content);
   } catch (const std::exception& e) {
     platform::Log::Warning("The analysis cache " + path.string() + " cannot be read (" + e.what() +
                            "); the song is analysed afresh");
@@ -228,7 +229,9 @@ bool SongAnalyzer::ReadCache(const std::string& name) {
 
 void SongAnalyzer::WriteCache(const std::string& name) const {
   const auto bands = Analyses();
-  AnalysisCache(bands, name, totalFrames_, beatTracker_, segmenter_).Save();
+  AnalysisCache cache(bands, name, totalFrames_, beatTracker_, segmenter_);
+  cache.content = AnalysisCache::ContentDigest(clip_->Samples());
+  cache.Save();
 }
 
 void SongAnalyzer::BecomeReady() {

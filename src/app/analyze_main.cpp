@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stored_text.h"
 #include "analysis/song_analyzer.h"
 #include "audio/decode_to_clip.h"
 #include "audio/song_loader.h"
@@ -54,11 +55,19 @@ std::string Number(double value) {
   return std::string(buffer, end);
 }
 
+// A file name may be any bytes: what is not UTF-8 becomes U+FFFD, so the output stays JSON.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    const std::size_t length = bb::platform::Utf8SequenceLength(text, i);
+    if (length == 0) {
+      out += "\\ufffd";
+    } else if (length > 1) {
+      out.append(text, i, length);
+      i += length - 1;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (u < 0x20) {
@@ -126,10 +135,32 @@ const BandAnalysisData& Band(const SongAnalyzer& a, int i) {
   }
 }
 
+// One line whatever the name holds: control characters are written as escapes.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (u < 0x20 || u == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void PrintText(const Report& r) {
   const SongAnalyzer& a = *r.analyzer;
   std::string out;
-  out += "name: " + r.name + "\n";
+  out += "name: " + OneLine(r.name) + "\n";
   out += "sampleRate: " + std::to_string(r.sampleRate) + "\n";
   out += "channels: " + std::to_string(r.channels) + "\n";
   out += "totalFrames: " + std::to_string(a.totalFrames()) + "\n";
@@ -232,6 +263,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   bb::platform::Paths::Init(argv[0]);
+  bb::platform::Files::RemoveStaleTemporaries(bb::platform::Paths::DataFolder());
   // Failures are reported here, once, on one line.
   bb::platform::Log::SetStderr(false);
   const bool progress = ::isatty(STDERR_FILENO) == 1;

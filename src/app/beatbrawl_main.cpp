@@ -374,6 +374,7 @@ int main(int argc, char** argv) {
   }
   bb::platform::Paths::Init(argv[0], options->data);
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
+  bb::platform::Files::RemoveStaleTemporaries(bb::platform::Paths::DataFolder());
   if (options->Has("--serialization-test")) return bb::RunSerializationTest();
   // --write-samples is the only flag that takes a value so far.
   if (options->Has("--write-samples")) return bb::RunWriteSamples(options->flagValues.front());

@@ -59,8 +59,8 @@ bool ReadLayer(const json& doc, ArenaLayerArt& art, std::string* error) {
   SceneryLayer& layer = art.layer;
   layer.segmentLength = doc.value("segmentLength", 0.0f);
   // Without a length the layer could never recycle and the fighter would walk off its pieces.
-  if (!(layer.segmentLength > 0)) {
-    *error = where + ": segmentLength must be above zero";
+  if (!(layer.segmentLength >= 1)) {
+    *error = where + ": segmentLength must be at least 1";
     return false;
   }
   for (auto [key, range] : {std::pair{"firstX", &layer.firstX}, std::pair{"gap", &layer.gap},
@@ -77,6 +77,10 @@ bool ReadLayer(const json& doc, ArenaLayerArt& art, std::string* error) {
   const json pieces = doc.value("pieces", json());
   if (!pieces.is_array() || pieces.empty()) {
     *error = where + ": no pieces";
+    return false;
+  }
+  if (pieces.size() > 256) {
+    *error = where + ": at most 256 pieces";
     return false;
   }
   for (const json& piece : pieces) {
@@ -103,6 +107,10 @@ std::optional<ArenaArt> ReadArena(const json& doc, std::string* error) {
   const json layers = doc.value("layers", json());
   if (!layers.is_array() || layers.empty()) {
     *error = "an arena needs layers";
+    return std::nullopt;
+  }
+  if (layers.size() > 64) {
+    *error = "an arena has at most 64 layers";
     return std::nullopt;
   }
   for (const json& layer : layers) {

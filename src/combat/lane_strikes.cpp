@@ -107,7 +107,7 @@ bool LaneStrikes::StrikeLane(bool isLeft, float& slide) {
   const float distance = std::fabs(target->DistanceToPlayer());
   const bool scythe = PlayerCharacter::Instance && PlayerCharacter::Instance->weapon == WeaponType::WeaponScythe;
   if (target->TakeHit(AttackType::Hit, scythe ? 10 : 1)) {
-    AddScore(Multiplier() * target->scoreValue);
+    AddScore(platform::SaturatingMul(Multiplier(), target->scoreValue));
     Drop(*own, *target);
   }
   slide = LungeOffset() + distance;
@@ -146,7 +146,8 @@ bool LaneStrikes::PierceLane(bool isLeft, float& slide, int damage) {
     LaneEnemy* next = Lane::Next(*enemy);
     const bool died = enemy->TakeHit(AttackType::ChargedHit, budget);
     if (died) {
-      AddScore(static_cast<int>(std::ceil(factor * static_cast<float>(enemy->scoreValue * Multiplier()))));
+      AddScore(platform::SaturatingInt(
+          std::ceil(static_cast<double>(factor) * static_cast<double>(platform::SaturatingMul(enemy->scoreValue, Multiplier())))));
       Drop(*own, *enemy);
     }
     if (before >= budget) return false;
@@ -207,7 +208,7 @@ void LaneStrikes::UpdateProjectiles() {
       if (head && (disc->isLeft ? d >= r : d <= r)) {
         disc->Impact();
         if (head->TakeHit(AttackType::Distant, 1)) {
-          AddScore(Multiplier() * head->scoreValue);
+          AddScore(platform::SaturatingMul(Multiplier(), head->scoreValue));
           Drop(*lane, *head);
         }
         gone = true;

@@ -481,21 +481,21 @@ void PlayerCharacter::StartFlash() {
 
 void PlayerCharacter::Heal(int amount, bool fromAbility) {
   if (fromAbility) Log::Info("Ability change hp: " + std::to_string(amount));
-  health += amount;
+  health = platform::SaturatingAdd(health, amount);
   PlayHealEffect();
   if (health > maxHealth && !fromAbility) health = maxHealth;
   ShowHealth();
 }
 
 void PlayerCharacter::MultiplyHealth(int factor) {
-  health *= factor;
+  health = platform::SaturatingMul(health, factor);
   PlayHealEffect();
   health = std::min(health, maxHealth);
   ShowHealth();
 }
 
 void PlayerCharacter::AddScore(int amount) {
-  score += amount;
+  score = platform::SaturatingAdd(score, amount);
   ShowScore();
   StartRoutine(PopupRoutine(amount, std::max(0.0f, 0.25f - sincePopup)));
   sincePopup = 0;

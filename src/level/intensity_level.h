@@ -14,6 +14,7 @@ struct EnemyChunk {
   // One entry per beat tick, in order.
   std::vector<BeatSpawnInfo> spawnList;
   BB_RECORD(EnemyChunk, spawnList)
+  BB_RANGES({.name = "spawnList", .maxItems = 4096})
   bool operator==(const EnemyChunk&) const = default;
 };
 
@@ -27,6 +28,8 @@ struct IntensityLevel {
   int difficulty = 0;
   std::vector<EnemyChunk> enemyChunkList;
   BB_RECORD(IntensityLevel, doubleTempo, minMag, maxMag, difficulty, enemyChunkList)
+  BB_RANGES({.name = "minMag", .min = 0, .max = 1e6}, {.name = "maxMag", .min = 0, .max = 1e6},
+            {.name = "difficulty", .min = 0, .max = 99}, {.name = "enemyChunkList", .maxItems = 1000})
   bool operator==(const IntensityLevel&) const = default;
 
   // minMag <= magnitude <= maxMag: a magnitude on the bound two windows share

@@ -15,6 +15,7 @@ namespace bb {
 struct LevelChunkSet {
   std::vector<int> difficultySequence;
   BB_RECORD(LevelChunkSet, difficultySequence)
+  BB_RANGES({.name = "difficultySequence", .min = 0, .max = 99, .minItems = 1, .maxItems = 100000})
   bool operator==(const LevelChunkSet&) const = default;
 
   // The built-in chunk set named by `fileName` (level_resource.h). A missing

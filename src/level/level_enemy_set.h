@@ -18,6 +18,7 @@ struct LevelEnemySet {
   // The element name has lost the second "n" of "intensity"; files depend on it.
   std::vector<IntensityLevel> intesityLevelList;
   BB_RECORD(LevelEnemySet, intesityLevelList)
+  BB_RANGES({.name = "intesityLevelList", .minItems = 1, .maxItems = 100})
   bool operator==(const LevelEnemySet&) const = default;
 
   // The built-in set named by `fileName` (level_resource.h). A missing

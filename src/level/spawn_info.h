@@ -23,12 +23,15 @@ struct SpawnInfo {
   // so that replays can find it again.
   std::string replayID;
   BB_RECORD(SpawnInfo, prefabPath, isLeft, frontBox, backBox, bonusType, bonusAmount, replayID)
+  BB_RANGES({.name = "frontBox", .min = 0, .max = 1000}, {.name = "backBox", .min = 0, .max = 1000},
+            {.name = "bonusAmount", .min = -100, .max = 100})
   bool operator==(const SpawnInfo&) const = default;
 };
 
 struct BeatSpawnInfo {
   std::vector<SpawnInfo> enemies;
   BB_RECORD(BeatSpawnInfo, enemies)
+  BB_RANGES({.name = "enemies", .maxItems = 16})
   bool operator==(const BeatSpawnInfo&) const = default;
 };
 

@@ -25,6 +25,8 @@ struct BuiltinLevel {
   int requiredLevel = 0;
   BB_RECORD(BuiltinLevel, name, song, bpm, arenaName, enemySetFile, enemySetFileHard, chunkSetFile, description,
             leaderboardName, expReward, nextLevelKey, requiredLevel)
+  BB_RANGES({.name = "bpm", .min = 40, .max = 300}, {.name = "expReward", .min = 0, .max = 1000000},
+            {.name = "requiredLevel", .min = 0, .max = 1000})
   bool operator==(const BuiltinLevel&) const = default;
 };
 
@@ -32,6 +34,7 @@ struct BuiltinLevelList {
   std::vector<BuiltinLevel> levels;  // in list order
   BuiltinLevel customTrack;          // the default custom track
   BB_RECORD(BuiltinLevelList, levels, customTrack)
+  BB_RANGES({.name = "levels", .minItems = 1, .maxItems = 1000})
 
   // Reads the resource "levels"; a missing or malformed list is logged and
   // gives nothing.

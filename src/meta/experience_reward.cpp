@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "platform/math.h"
+
 namespace bb {
 namespace {
 
 int CeilProduct(int r, float factor) {
+  // In float, as the reward table was tuned; saturating, for a reward read from a file.
   const float product = static_cast<float>(r) * factor;
-  return static_cast<int>(std::ceil(product));
+  return platform::SaturatingInt(static_cast<double>(std::ceil(product)));
 }
 
 int CustomReward(float s) {

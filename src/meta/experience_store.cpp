@@ -1,5 +1,6 @@
 #include "meta/experience_store.h"
 
+#include "platform/math.h"
 #include "platform/prefs.h"
 
 namespace bb {
@@ -10,7 +11,7 @@ void ExperienceStore::Awake() {
 }
 
 void ExperienceStore::AddExperience(int delta) {
-  platform::Prefs::SetInt(kKey, GetExperience() + delta);
+  platform::Prefs::SetInt(kKey, platform::SaturatingAdd(GetExperience(), delta));
 }
 
 int ExperienceStore::GetExperience() const { return platform::Prefs::GetInt(kKey, 0); }

@@ -118,6 +118,8 @@ void ResultsScreen::RefreshLocalScores() {
   if (level && localBoard) localBoard->ShowBoard(level->levelName);
 }
 
+void ResultsScreen::ShowNotice(const std::string& notice) { Put(noticeLabel, notice); }
+
 void ResultsScreen::ShowTiming(float meanOffsetMs, float spreadMs) {
   char text[96];
   std::snprintf(text, sizeof text, "Timing %+.0f ms, spread %.0f ms", static_cast<double>(meanOffsetMs),
@@ -350,6 +352,8 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
 
   screen->footerLabel = Text(engine, parent, "Footer", {320, 894, 1300, 60}, 30, footer);
   screen->footerLabel->style.wrap = true;
+  screen->noticeLabel = Text(engine, parent, "Notice", {320, 960, 1300, 50}, 30);
+  screen->noticeLabel->color = {1, 0.55f, 0.45f, 1};
   return screen;
 }
 

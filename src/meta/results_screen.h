@@ -59,6 +59,7 @@ class ResultsScreen : public platform::Behaviour, public ResultsDisplay {
   platform::Label* levelLabel = nullptr;
   platform::Label* progressLabel = nullptr;
   platform::Label* footerLabel = nullptr;
+  platform::Label* noticeLabel = nullptr;  // a result that could not be stored
   std::string levelRankText = "Level";  // the words before the player's level
   std::string saveReplayKey = "S";
   // The local time of a save (the default replay name); the clock by default.
@@ -76,6 +77,7 @@ class ResultsScreen : public platform::Behaviour, public ResultsDisplay {
   void AnimateExperience(int startExp, int endExp) override;
   void RefreshLocalScores() override;
   bool Typing() const override;
+  void ShowNotice(const std::string& notice) override;
   // The player's timing figures, in milliseconds.
   void ShowTiming(float meanOffsetMs, float spreadMs);
 

@@ -117,8 +117,8 @@ std::optional<AnimationClip> AnimationClip::ParseDocument(const json& doc, std::
   AnimationClip clip;
   clip.length = doc.value("length", 1.0f);
   clip.loop = doc.value("loop", true);
-  if (!(clip.length > 0)) {
-    *error = "length must be above 0";
+  if (!(clip.length >= kMinLength && clip.length <= kMaxLength)) {
+    *error = "length must lie between 0.001 and 3600 s";
     return std::nullopt;
   }
   for (const auto& t : doc.value("tracks", json::array())) {

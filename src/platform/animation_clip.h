@@ -46,8 +46,11 @@ struct ClipEvent {
 class AnimationClip {
  public:
   std::string name;
+  // Seconds, kMinLength to kMaxLength.
   float length = 1;
   bool loop = true;
+  static constexpr float kMinLength = 0.001f;
+  static constexpr float kMaxLength = 3600.0f;
   std::vector<ClipTrack> tracks;
   std::vector<ClipEvent> events;
 

@@ -95,6 +95,10 @@ std::optional<AnimationGraph> AnimationGraph::ParseDocument(const json& doc, std
   }
   for (const auto& s : doc.value("states", json::array())) {
     GraphState st{s.at("name").get<std::string>(), s.at("clip").get<std::string>(), s.value("speed", 1.0f)};
+    if (!(st.speed >= 0 && st.speed <= kMaxStateSpeed)) {
+      *error = "state '" + st.name + "': speed must lie between 0 and " + std::to_string(static_cast<int>(kMaxStateSpeed));
+      return std::nullopt;
+    }
     g.states.push_back(std::move(st));
   }
   if (g.states.empty()) {

@@ -55,6 +55,8 @@ struct GraphTransition {
 
 class AnimationGraph {
  public:
+  // A state plays its clip at 0 to this many times its own speed.
+  static constexpr float kMaxStateSpeed = 100.0f;
   std::vector<GraphParameter> parameters;
   std::vector<GraphState> states;
   std::vector<GraphTransition> transitions;

@@ -170,8 +170,10 @@ void Animator::Advance(float dt) {
   float from = time_;
   bool includeFrom = fresh_;
   fresh_ = false;
-  float remaining = step;
-  while (true) {
+  // At most kMaxRounds rounds of a looping clip are played out in one step;
+  // more could not be seen, and a tiny clip or a huge speed would never finish.
+  float remaining = std::min(step, length * static_cast<float>(kMaxRounds));
+  for (int round = 0; round <= kMaxRounds + 1; ++round) {
     const float to = std::min(length, from + remaining);
     FireEvents(from, to, includeFrom);
     if (state_ != state || clip_ != clip) return;

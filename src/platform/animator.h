@@ -58,6 +58,7 @@ class Animator : public Behaviour {
   // Moves time on by `dt` seconds (Update does it with the frame time), then
   // takes at most one transition and poses the parts.
   void Advance(float dt);
+  static constexpr int kMaxRounds = 64;
 
  protected:
   void Awake() override;

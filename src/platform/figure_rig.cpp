@@ -113,6 +113,10 @@ std::optional<FigureRig> FigureRig::ParseDocument(const json& doc, std::string* 
     *error = "a figure needs parts";
     return std::nullopt;
   }
+  if (parts.size() > kMaxParts) {
+    *error = "a figure has at most " + std::to_string(kMaxParts) + " parts, not " + std::to_string(parts.size());
+    return std::nullopt;
+  }
   for (const auto& p : parts) {
     FigurePart part;
     if (!ReadPart(p, rig, part, error)) return std::nullopt;

@@ -55,6 +55,7 @@ struct FigurePart {
 
 class FigureRig {
  public:
+  static constexpr std::size_t kMaxParts = 256;
   std::string graph;            // resources path of the animation graph; may be empty
   std::string facing = "left";  // "left" or "right"
   std::map<std::string, Vec2, std::less<>> anchors;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,43 @@ std::optional<std::vector<std::uint8_t>> Files::ReadBytes(const fs::path& path) 
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+namespace {
+
+// "<name>.tmp" and eight hex digits: the temporary name WriteAtomicRaw gives.
+bool IsOwnTemporary(const std::string& name) {
+  const std::size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0 || name.size() - at != 12) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at) + 4, name.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+int RemoveStale(const fs::path& folder, std::chrono::seconds minimumAge, int depth) {
+  std::error_code ec;
+  int removed = 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (it->is_symlink(ec)) continue;
+    if (it->is_directory(ec)) {
+      if (depth > 0) removed += RemoveStale(path, minimumAge, depth - 1);
+      continue;
+    }
+    if (!it->is_regular_file(ec) || !IsOwnTemporary(path.filename().string())) continue;
+    const auto written = fs::last_write_time(path, ec);
+    if (ec || now - written < minimumAge) continue;
+    if (fs::remove(path, ec)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
+int Files::RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumAge) {
+  const int removed = RemoveStale(folder, minimumAge, 2);
+  if (removed > 0) Log::Info("Removed " + std::to_string(removed) + " unfinished temporary files in " + folder.string());
+  return removed;
 }
 
 bool Files::WriteAtomic(const fs::path& path, std::string_view content, std::string* error) {

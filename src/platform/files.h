@@ -4,6 +4,7 @@
 // atomic writes (a crash never leaves half a file).
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ class Files {
   // Names sorted by name; empty when the folder does not exist.
   static std::vector<fs::path> ListFiles(const fs::path& folder, std::string_view extension = {});
   static std::vector<fs::path> ListFolders(const fs::path& folder);
+  // Removes what an interrupted WriteAtomic left behind ("<name>.tmpXXXXXXXX")
+  // in `folder` and its folders, when older than `minimumAge` (a write in
+  // progress is never that old); the number removed.
+  static int RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumAge = std::chrono::seconds(60));
 };
 
 // Resources by path without extension, relative to the resources folder:

@@ -1,5 +1,7 @@
 #include "platform/json_record.h"
 
+#include "platform/json_document.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -109,20 +111,7 @@ struct Document::Impl {
 Document::Document() : impl_(std::make_unique<Impl>()) {}
 Document::~Document() = default;
 
-bool Document::Parse(std::string_view text, std::string& error) {
-  if (text.size() > kJsonMaxBytes) {
-    error = "the document is larger than 16 MiB";
-    return false;
-  }
-  if (!CheckDepth(text, error)) return false;
-  try {
-    impl_->json = Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    error = e.what();
-    return false;
-  }
-  return true;
-}
+bool Document::Parse(std::string_view text, std::string& error) { return ParseJsonText(text, impl_->json, error); }
 
 Value Document::Root() const { return Value(&impl_->json); }
 
@@ -135,3 +124,43 @@ void FailType(const std::string& path, std::string_view expected, const Value& f
 }
 
 }  // namespace bb::platform::json_detail
+
+namespace bb::platform {
+namespace {
+
+// The first number of `value` that is not finite or lies beyond the float range, by its path.
+bool CheckNumbers(const nlohmann::json& value, const std::string& path, std::string& error) {
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) return true;
+    error = (path.empty() ? std::string("the document") : path) + ": a number beyond the float range";
+    return false;
+  }
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (!CheckNumbers(value[i], path + "[" + std::to_string(i) + "]", error)) return false;
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (!CheckNumbers(it.value(), path.empty() ? it.key() : path + "." + it.key(), error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
+  if (text.size() > kJsonMaxBytes) {
+    error = "the document is larger than 16 MiB";
+    return false;
+  }
+  if (!json_detail::CheckDepth(text, error)) return false;
+  try {
+    out = nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("not valid JSON: ") + e.what();
+    return false;
+  }
+  return CheckNumbers(out, "", error);
+}
+
+}  // namespace bb::platform

@@ -17,7 +17,9 @@
 // have. The document must be an object, at most 16 MiB and nested at most 256
 // deep; on any error there is no record.
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,7 +109,10 @@ void ReadValue(const Value& v, T& value, const std::string& path) {
     value = *whole;
   } else if constexpr (std::is_same_v<T, float>) {
     if (v.Type() != Kind::Integer && v.Type() != Kind::Number) FailType(path, "a number", v);
-    value = static_cast<float>(v.Number());
+    const double number = v.Number();
+    if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max())))
+      Fail(path, "expected a finite number within the float range");
+    value = static_cast<float>(number);
   } else if constexpr (NamedEnum<T>) {
     if (v.Type() != Kind::String) FailType(path, "a name", v);
     const auto parsed = EnumFromName<T>(v.String());
@@ -126,6 +131,11 @@ void ReadFields(const Value& object, T& record, const std::string& path) {
     const Value member = object.Member(field.name);
     if (member.Type() == Kind::Missing || member.Type() == Kind::Null) return;
     ReadValue(member, record.*field.member, path.empty() ? std::string(field.name) : path + "." + std::string(field.name));
+  });
+  CheckRanges(record, [&](std::string_view name, const RangeFault& fault) {
+    std::string at = path.empty() ? std::string(name) : path + "." + std::string(name);
+    if (fault.item != RangeFault{}.item) at += "[" + std::to_string(fault.item) + "]";
+    Fail(at, fault.message);
   });
 }
 

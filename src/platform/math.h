@@ -2,6 +2,7 @@
 // Small value types shared by the engine layer and the game.
 
 #include <cmath>
+#include <limits>
 
 namespace bb::platform {
 
@@ -26,6 +27,28 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   friend bool operator==(Color, Color) = default;
 };
+
+// Integer sums and products that stop at the int range instead of wrapping:
+// stored numbers (a bonus, a score value, experience) can be anything.
+inline int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
+         : sum < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                 : static_cast<int>(sum);
+}
+inline int SaturatingMul(int a, int b) {
+  const long long product = static_cast<long long>(a) * b;
+  return product > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
+         : product < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                     : static_cast<int>(product);
+}
+// A float rounded to an int, saturating (NaN gives 0).
+inline int SaturatingInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
 
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }

@@ -4,6 +4,7 @@
 // sync), so a process killed right after a Set or Save loses nothing and a crash
 // in the middle of a write leaves the previous value.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ class Prefs {
   static void DeleteAll();
   // Forces everything written so far into the main database file.
   static void Save();
+
+  // An existing store that can only be read (a read-only data folder): its
+  // settings are used, a warning is logged once at Open, and changes live for
+  // the session only.
+  static bool IsReadOnly();
+  // Values set but not yet on disk (disk full, database locked, read-only).
+  // They are kept and written at the next Set, Save or Close that succeeds.
+  static std::size_t PendingWrites();
 };
 
 }  // namespace bb::platform

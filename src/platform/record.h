@@ -31,6 +31,8 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <limits>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -161,9 +163,22 @@ constexpr bool ListsEveryMember() {
   }
 }
 
+template <Record T>
+constexpr bool RangesNameFields() {
+  if constexpr (requires { T::RecordRanges(); }) {
+    for (const auto& range : T::RecordRanges()) {
+      bool found = false;
+      std::apply([&](const auto&... field) { ((found = found || field.name == range.name), ...); }, T::RecordFields());
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
 // Checked wherever a record is read or written.
 template <Record T>
 constexpr bool CheckRecord() {
+  static_assert(RangesNameFields<T>(), "BB_RANGES names a field the record does not list");
   static_assert(record_detail::UniqueNames(T::RecordFields(), std::make_index_sequence<ListedFieldCount<T>()>{}),
                 "a member is listed twice in BB_RECORD");
   static_assert(ListsEveryMember<T>(), "BB_RECORD must list every member of the record");
@@ -174,6 +189,80 @@ constexpr bool CheckRecord() {
 template <Record T, class F>
 constexpr void ForEachField(F&& f) {
   std::apply([&](const auto&... field) { (f(field), ...); }, T::RecordFields());
+}
+
+// ---- ranges -----------------------------------------------------------------------
+//
+// A record may bound its numbers and lists; the readers refuse a document
+// whose value lies outside (naming the field and its line or path):
+//
+//   BB_RANGES({.name = "count", .min = 0, .max = 256},
+//             {.name = "pools", .minItems = 1, .maxItems = 16})
+//
+// For a number the bounds apply to its value, for a list of numbers to each
+// item, and minItems / maxItems to the length of any list. Every float the
+// readers take must be finite, ranged or not.
+
+struct FieldRange {
+  std::string_view name;
+  double min = -std::numeric_limits<double>::max();
+  double max = std::numeric_limits<double>::max();
+  std::size_t minItems = 0;
+  std::size_t maxItems = std::numeric_limits<std::size_t>::max();
+};
+
+template <class T>
+concept RangedRecord = Record<T> && requires { T::RecordRanges(); };
+
+// The first value of a field outside its range: why, and which item of a list.
+struct RangeFault {
+  std::string message;
+  std::size_t item = std::numeric_limits<std::size_t>::max();  // none: the field as a whole
+};
+
+namespace record_detail {
+
+std::string NumberText(double value);
+std::string OutOfRange(const FieldRange& range, double value);
+std::string ItemCountOutOfRange(const FieldRange& range, std::size_t count);
+
+template <class V>
+std::optional<RangeFault> CheckRange(const FieldRange& range, const V& value) {
+  if constexpr (std::is_same_v<V, int> || std::is_same_v<V, float>) {
+    const double v = static_cast<double>(value);
+    if (!(v >= range.min && v <= range.max)) return RangeFault{OutOfRange(range, v)};
+  } else if constexpr (IsOptional<V>::value) {
+    if (value) return CheckRange(range, *value);
+  } else if constexpr (IsVector<V>::value) {
+    if (value.size() < range.minItems || value.size() > range.maxItems)
+      return RangeFault{ItemCountOutOfRange(range, value.size())};
+    if constexpr (std::is_same_v<typename V::value_type, int> || std::is_same_v<typename V::value_type, float>) {
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (auto fault = CheckRange(range, value[i])) {
+          fault->item = i;
+          return fault;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace record_detail
+
+// Calls fault(fieldName, RangeFault) for the first field of `record` outside its range.
+template <Record T, class Fault>
+void CheckRanges(const T& record, Fault&& fault) {
+  if constexpr (RangedRecord<T>) {
+    for (const FieldRange& range : T::RecordRanges()) {
+      bool found = false;
+      ForEachField<T>([&](const auto& field) {
+        if (found || field.name != range.name) return;
+        found = true;
+        if (auto message = record_detail::CheckRange(range, record.*field.member)) fault(field.name, *message);
+      });
+    }
+  }
 }
 
 }  // namespace bb::platform
@@ -203,3 +292,6 @@ constexpr void ForEachField(F&& f) {
   constexpr auto EnumNames(Type) {                                                          \
     return ::bb::platform::MakeEnumTable<Type>(#Type, {BB_RECORD_FOR_EACH(BB_ENUM_VALUE, Type, __VA_ARGS__)}); \
   }
+
+#define BB_RANGES(...) \
+  static constexpr auto RecordRanges() { return std::to_array<::bb::platform::FieldRange>({__VA_ARGS__}); }

@@ -1,5 +1,7 @@
 #include "platform/xml_record.h"
 
+#include "platform/stored_text.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -156,35 +158,9 @@ std::optional<bool> ParseXmlBool(std::string_view text) {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], or 0.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  size_t length = 0;
-  std::uint32_t code = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2, code = c & 0x1Fu;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3, code = c & 0x0Fu;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4, code = c & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (overlong || surrogate || code > 0x10FFFF) return 0;
-  return length;
-}
-
-void AppendEscapedText(std::string& out, std::string_view text) {
+void AppendEscapedText(std::string& out, std::string_view raw) {
   static const char* const kHex = "0123456789ABCDEF";
+  const std::string text = SanitizeStoredText(raw);
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     const size_t length = Utf8SequenceLength(text, i);

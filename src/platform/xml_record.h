@@ -40,6 +40,7 @@
 // root, a value that does not parse as its field's type) gives no record and an
 // XmlError with the line and the reason.
 
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -233,6 +234,7 @@ void ReadValue(const Element& e, T& value) {
     const std::string text = e.Text();
     const auto parsed = ParseXmlFloat(text);
     if (!parsed) FailValue(e, "float", text);
+    if (!std::isfinite(*parsed)) Fail(e, "'" + text + "' is not a finite number");
     value = *parsed;
   } else if constexpr (NamedEnum<T>) {
     const std::string text = e.Text();
@@ -258,6 +260,20 @@ void ReadFields(const Element& element, T& record) {
       }
     });
   }
+  CheckRanges(record, [&](std::string_view name, const RangeFault& fault) {
+    Element at = element;
+    for (Element child = element.FirstChild(); child; child = child.Next())
+      if (child.Name() == name) at = child;
+    // A list's item: the item's own line.
+    std::size_t index = 0;
+    for (Element item = at.FirstChild(); item && fault.item != RangeFault{}.item; item = item.Next(), ++index) {
+      if (index == fault.item) {
+        at = item;
+        break;
+      }
+    }
+    Fail(at, fault.message);
+  });
 }
 
 // Reads the file's text, refusing oversized files before reading them.

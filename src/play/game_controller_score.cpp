@@ -98,6 +98,13 @@ platform::Routine GameController::EndOfRun(bool isVictory) {
     results->ShowResults(hooks.playerScore ? hooks.playerScore() : 0, kills, misses, isVictory, beatsPlayed,
                          hooks.damageTaken ? hooks.damageTaken() : 0, maxCombo);
     if (e0 < e1) results->AnimateExperience(e0, e1);
+    // The experience is kept and written at the next chance; the player hears of it now.
+    if (platform::Prefs::PendingWrites() > 0) {
+      results->ShowNotice(platform::Prefs::IsReadOnly()
+                              ? "Progress is not saved: the data folder cannot be written"
+                              : "Progress could not be saved yet (disk full or settings busy); it is kept and "
+                                "saved at the next chance");
+    }
   }
   if (hooks.showAdvert) hooks.showAdvert();
 }

@@ -43,7 +43,8 @@ std::string RunReport::ToJson() const {
          "  \"misses\": " + std::to_string(o.misses) + ",\n" +
          "  \"beatsPlayed\": " + std::to_string(o.beatsPlayed) + ",\n" +
          "  \"damageTaken\": " + std::to_string(o.damageTaken) + ",\n" +
-         "  \"maxCombo\": " + std::to_string(o.maxCombo) + ",\n" + "  \"songTime\": " + Fixed(songTime, 3) +
+         "  \"maxCombo\": " + std::to_string(o.maxCombo) + ",\n" +
+         (o.notice.empty() ? std::string() : "  \"notice\": \"" + o.notice + "\",\n") + "  \"songTime\": " + Fixed(songTime, 3) +
          ",\n" + "  \"frames\": " + std::to_string(frames) + ",\n" + "  \"frameMicros\": {\"median\": " +
          Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "},\n" +
          "  \"counts\": " + counts.ToJson(2) +

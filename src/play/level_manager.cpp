@@ -59,6 +59,30 @@ void LevelManager::SetSong(std::shared_ptr<platform::AudioClip> clip, float bpm)
   currentTrack.bpm = bpm;
 }
 
+namespace {
+
+// Why a run of these documents would spawn no enemy at all, if it would.
+std::optional<std::string> UnplayableLevel(const LevelEnemySet& enemies, const LevelChunkSet* chunks) {
+  const auto playable = [&](const IntensityLevel& level) {
+    for (const EnemyChunk& chunk : level.enemyChunkList)
+      for (const BeatSpawnInfo& beat : chunk.spawnList)
+        if (!beat.enemies.empty()) return true;
+    return false;
+  };
+  if (std::none_of(enemies.intesityLevelList.begin(), enemies.intesityLevelList.end(), playable))
+    return "its enemy set holds no enemy";
+  if (!chunks) return std::nullopt;
+  // An entry without chunks replays the chunk before it; one entry at least must have some.
+  const bool any = std::any_of(chunks->difficultySequence.begin(), chunks->difficultySequence.end(), [&](int wanted) {
+    return std::any_of(enemies.intesityLevelList.begin(), enemies.intesityLevelList.end(),
+                       [&](const IntensityLevel& l) { return l.difficulty == wanted && playable(l); });
+  });
+  if (!any) return "no difficulty its chunk set asks for has enemies in its enemy set";
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool LevelManager::LoadLevel(const std::string& enemySetFile, const std::string& chunkSetFile,
                              platform::Image* progressBar) {
   if (isLoadingLevel()) return false;
@@ -95,6 +119,10 @@ bool LevelManager::StartLoading(platform::Image* progressBar) {
   }
   if (!chunkSet && !customMode) {
     Log::Error("Level not started: it has no chunk set");
+    return false;
+  }
+  if (const auto fault = UnplayableLevel(*enemySet, customMode ? nullptr : &*chunkSet)) {
+    Log::Error("Level not started: " + *fault);
     return false;
   }
   loading_ = gameObject().engine().LoadSceneAsync(scenes::kMainActionScene);

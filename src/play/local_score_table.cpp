@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/stored_text.h"
 #include "platform/xml_record.h"
 
 namespace bb {
@@ -35,7 +36,7 @@ std::string LocalScoreTable::FirstEntryDocument(const LocalScoreEntry& entry) {
   return std::string(R"(<?xml version="1.0" encoding="utf-16"?>)") +
          R"(<items xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")" +
          R"( xmlns:xsd="http://www.w3.org/2001/XMLSchema">)" +
-         "<LocalScoreEntry><score>" + std::to_string(entry.score) + "</score><name>" + EscapeText(entry.name) +
+         "<LocalScoreEntry><score>" + std::to_string(entry.score) + "</score><name>" + EscapeText(platform::SanitizeStoredText(entry.name)) +
          "</name></LocalScoreEntry></items>";
 }
 
@@ -57,7 +58,7 @@ std::optional<std::vector<LocalScoreEntry>> LocalScoreTable::Load(const std::str
 
 bool LocalScoreTable::SaveLocalScore(const std::string& levelName, int score, const std::string& name) {
   const std::string key = Key(levelName);
-  const LocalScoreEntry entry{score, name};
+  const LocalScoreEntry entry{score, platform::SanitizeStoredText(name)};
   if (!Prefs::HasKey(key)) {
     Prefs::SetString(key, FirstEntryDocument(entry));
     return true;

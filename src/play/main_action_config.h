@@ -24,6 +24,10 @@ struct EnemyPoolConfig {
   std::vector<bool> jumpPattern;
   BB_RECORD(EnemyPoolConfig, key, variant, figure, count, startHealth, speed, scoreValue, attackDistance,
             jumpPattern)
+  // Pools are made in full when the scene loads: counts stay what a screen can hold.
+  BB_RANGES({.name = "count", .min = 0, .max = 256}, {.name = "startHealth", .min = 1, .max = 1000},
+            {.name = "speed", .min = 0, .max = 100000}, {.name = "scoreValue", .min = 0, .max = 1000000},
+            {.name = "attackDistance", .min = 0, .max = 10000})
 };
 
 struct MainActionConfig {
@@ -51,6 +55,15 @@ struct MainActionConfig {
   BB_RECORD(MainActionConfig, pools, maxEnemies, slowLaneSpeed, fastLaneSpeed, knockbackBeats, speedFactor,
             slowTimeBeats, fastTimeBeats, invulnerableBeats, fieldWidth, zoneMaxWidth, baseReachLeft, baseReachRight,
             reachStep, maxHealth, dashDuration, lungeOffset, guardDuration)
+  BB_RANGES({.name = "pools", .maxItems = 64}, {.name = "maxEnemies", .min = 1, .max = 256},
+            {.name = "slowLaneSpeed", .min = 0.01, .max = 100}, {.name = "fastLaneSpeed", .min = 0.01, .max = 100},
+            {.name = "knockbackBeats", .min = 0, .max = 64}, {.name = "speedFactor", .min = 0.01, .max = 100},
+            {.name = "slowTimeBeats", .min = 0, .max = 64}, {.name = "fastTimeBeats", .min = 0, .max = 64},
+            {.name = "invulnerableBeats", .min = 0, .max = 64}, {.name = "fieldWidth", .min = 1, .max = 100000},
+            {.name = "zoneMaxWidth", .min = 0, .max = 100000}, {.name = "baseReachLeft", .min = 0, .max = 10000},
+            {.name = "baseReachRight", .min = 0, .max = 10000}, {.name = "reachStep", .min = 0, .max = 10000},
+            {.name = "maxHealth", .min = 1, .max = 1000}, {.name = "dashDuration", .min = 0, .max = 10},
+            {.name = "lungeOffset", .min = -10000, .max = 10000}, {.name = "guardDuration", .min = 0, .max = 10})
 
   // The scene's file under the resources folder; a missing or malformed file
   // is logged and gives nothing.

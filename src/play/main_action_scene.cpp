@@ -231,6 +231,11 @@ void RunOutcomeRecorder::AnimateExperience(int startExp, int endExp) {
   if (panel) panel->AnimateExperience(startExp, endExp);
 }
 
+void RunOutcomeRecorder::ShowNotice(const std::string& notice) {
+  outcome.notice = notice;
+  if (panel) panel->ShowNotice(notice);
+}
+
 void RunOutcomeRecorder::RefreshLocalScores() {
   if (panel) panel->RefreshLocalScores();
 }

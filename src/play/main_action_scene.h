@@ -28,6 +28,7 @@ struct RunOutcome {
   bool ended = false;
   bool victory = false;
   int score = 0, kills = 0, misses = 0, beatsPlayed = 0, damageTaken = 0, maxCombo = 0;
+  std::string notice;  // shown under the numbers, e.g. experience not yet stored
 };
 
 // Passes the end of a run on to the results panel and keeps its numbers.
@@ -41,6 +42,7 @@ class RunOutcomeRecorder : public platform::Behaviour, public ResultsDisplay {
   void AnimateExperience(int startExp, int endExp) override;
   void RefreshLocalScores() override;
   bool Typing() const override;
+  void ShowNotice(const std::string& notice) override;
 };
 
 // The parts of a built scene, for the runner and the tests.

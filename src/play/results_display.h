@@ -1,6 +1,8 @@
 #pragma once
 // What the game controller asks of the results screen at the end of a run.
 
+#include <string>
+
 namespace bb {
 
 class ResultsDisplay {
@@ -14,6 +16,8 @@ class ResultsDisplay {
   // A text field of the results is being typed in (this frame included): the
   // run's keys stay quiet.
   virtual bool Typing() const { return false; }
+  // A line for the player under the numbers (a result that could not be stored).
+  virtual void ShowNotice(const std::string& notice) { (void)notice; }
 };
 
 }  // namespace bb

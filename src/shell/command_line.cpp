@@ -53,7 +53,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (a == "--save-replay") {
       if (!value(c.saveReplay)) return fail("--save-replay needs a file name");
     } else if (a == "--data") {
-      if (!value(c.data)) return fail("--data needs a folder");
+      if (!value(c.data) || c.data.empty()) return fail("--data needs a folder (an empty path is not one)");
     } else if (a == "--seed") {
       long long n = 0;
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number");

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "analysis/song_world.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "support/temp_folder.h"
 
 namespace bb::analysis {
@@ -25,6 +28,8 @@ struct CacheTest : ::testing::Test {
     w.Load(std::move(clip));
   }
 };
+
+std::uint64_t Digest(const platform::AudioClip& clip) { return AnalysisCache::ContentDigest(clip.Samples()); }
 
 void ExpectSameResults(const SongAnalyzer& a, const SongAnalyzer& b) {
   ASSERT_EQ(a.Analyses().size(), b.Analyses().size());
@@ -63,7 +68,7 @@ TEST_F(CacheTest, ASecondLoadReadsEveryListBackBitForBit) {
   auto clip = Clicks("My Song", 60, 2, 128, true);
   SongWorld first;
   AnalyseWithCache(first, clip);
-  ASSERT_TRUE(platform::Files::Exists(folder / "My Song.kvad"));
+  ASSERT_TRUE(platform::Files::Exists(AnalysisCache::FilePath("My Song", Digest(*clip))));
   ASSERT_GT(first.analyzer->changes().Count(), 0);
 
   SongWorld second;
@@ -81,7 +86,7 @@ TEST_F(CacheTest, ADamagedFileIsAnalysedAgainAndRewritten) {
   auto clip = Clicks("damaged", 20, 2);
   SongWorld first;
   AnalyseWithCache(first, clip);
-  const auto path = AnalysisCache::FilePath("damaged");
+  const auto path = AnalysisCache::FilePath("damaged", Digest(*clip));
   const auto good = *platform::Files::ReadBytes(path);
 
   struct Case {
@@ -99,7 +104,7 @@ TEST_F(CacheTest, ADamagedFileIsAnalysedAgainAndRewritten) {
   }
   for (const auto& c : cases) {
     ASSERT_TRUE(platform::Files::WriteAtomic(path, c.bytes));
-    EXPECT_FALSE(AnalysisCache::Load("damaged")) << c.what;
+    EXPECT_FALSE(AnalysisCache::Load("damaged", Digest(*clip))) << c.what;
     SongWorld again;
     AnalyseWithCache(again, clip);
     EXPECT_EQ(again.analyzer->lastAnalyzedFrame(), again.analyzer->totalFrames() - 1) << c.what << ": analysed";
@@ -111,24 +116,81 @@ TEST_F(CacheTest, AnotherVersionOrFrameCountIsIgnored) {
   auto clip = Clicks("song", 20, 2);
   SongWorld first;
   AnalyseWithCache(first, clip);
-  auto cache = *AnalysisCache::Load("song");
+  auto cache = *AnalysisCache::Load("song", Digest(*clip));
 
   // Another format version, with a checksum that matches it.
   auto bytes = cache.Encode();
-  bytes[4] = 2;
+  bytes[4] = 3;
   auto reencoded = std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 8);
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const auto b : reencoded) hash = (hash ^ b) * 0x100000001b3ull;
   for (int i = 0; i < 8; ++i) reencoded.push_back(static_cast<std::uint8_t>(hash >> (8 * i)));
-  EXPECT_FALSE(AnalysisCache::Decode(reencoded)) << "version 2";
-  bytes[4] = 1;
+  EXPECT_FALSE(AnalysisCache::Decode(reencoded)) << "version 3";
+  bytes[4] = 2;
   EXPECT_TRUE(AnalysisCache::Decode(std::vector<std::uint8_t>(bytes))) << "the checksum helper above is right";
 
-  // A song of the same name but another length: analysed anew, the file replaced.
+  // A song of the same name but another length: analysed anew, in a file of its own.
   SongWorld second;
-  AnalyseWithCache(second, Clicks("song", 25, 2));
+  const auto longer = Clicks("song", 25, 2);
+  AnalyseWithCache(second, longer);
   EXPECT_EQ(second.analyzer->lastAnalyzedFrame(), 749);
-  EXPECT_EQ(AnalysisCache::Load("song")->length, 750);
+  EXPECT_EQ(AnalysisCache::Load("song", Digest(*longer))->length, 750);
+  EXPECT_EQ(AnalysisCache::Load("song", Digest(*clip))->length, 600);
+}
+
+TEST_F(CacheTest, TwoSongsOfOneFileNameKeepTheirOwnResults) {
+  // "other/beat.mp3" and "beat.mp3": the same name, other music.
+  const auto slow = Clicks("beat", 20, 2, 90, true);
+  const auto fast = Clicks("beat", 20, 2, 150, true);
+  SongWorld first;
+  AnalyseWithCache(first, slow);
+  SongWorld second;
+  AnalyseWithCache(second, fast);
+  EXPECT_EQ(second.analyzer->lastAnalyzedFrame(), second.analyzer->totalFrames() - 1) << "analysed, not read";
+  SongWorld again;
+  again.analyzer->SetCacheAnalysis(true);
+  again.analyzer->NewSong(fast);
+  again.engine.Step();
+  ASSERT_TRUE(again.analyzer->songReady());
+  ExpectSameResults(*second.analyzer, *again.analyzer);
+  EXPECT_EQ(AnalysisCache::Load("beat", Digest(*slow))->name, "beat");
+}
+
+TEST_F(CacheTest, ImpossibleContentsAndOversizedFilesReadAsAbsent) {
+  auto clip = Clicks("odd", 20, 2);
+  SongWorld first;
+  AnalyseWithCache(first, clip);
+  const auto good = *AnalysisCache::Load("odd", Digest(*clip));
+  ASSERT_FALSE(good.analyses.empty());
+  ASSERT_FALSE(good.beats.empty());
+  struct Case {
+    const char* what;
+    std::function<void(AnalysisCache&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a beat at frame 10^9", [](AnalysisCache& c) { c.beats.back().first = 1000000000; }},
+      {"a beat frame before the song", [](AnalysisCache& c) { c.beatFrames.insert(c.beatFrames.begin(), -5); }},
+      {"a NaN magnitude", [](AnalysisCache& c) { c.analyses[0].magnitude[3] = std::nanf(""); }},
+      {"an infinite tempo", [](AnalysisCache& c) { c.beats[0].second.bpm = INFINITY; }},
+      {"a change after the end", [](AnalysisCache& c) { c.changes.push_back({c.length + 10, 1.0f}); }},
+      {"another song's content", [](AnalysisCache& c) { c.content ^= 1; }},
+  };
+  for (const Case& c : cases) {
+    AnalysisCache changed = good;
+    c.change(changed);
+    // Written with a valid checksum: only the contents give it away.
+    ASSERT_TRUE(platform::Files::WriteAtomic(AnalysisCache::FilePath("odd", Digest(*clip)), changed.Encode()));
+    EXPECT_FALSE(AnalysisCache::Load("odd", Digest(*clip))) << c.what;
+  }
+  // 300 MB of junk: refused by its size, without reading it.
+  const auto path = AnalysisCache::FilePath("odd", Digest(*clip));
+  std::filesystem::resize_file(path, 300u << 20);
+  platform::LogCapture log;
+  EXPECT_FALSE(AnalysisCache::Load("odd", Digest(*clip)));
+  EXPECT_TRUE(log.Contains("is ignored: 314572800 bytes"));
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);  // a folder of that name is no cache either
+  EXPECT_FALSE(AnalysisCache::Load("odd", Digest(*clip)));
 }
 
 TEST_F(CacheTest, NoFileWithoutWholeSongAnalysisOrWithCachingOff) {
@@ -143,12 +205,14 @@ TEST_F(CacheTest, NoFileWithoutWholeSongAnalysisOrWithCachingOff) {
 }
 
 TEST_F(CacheTest, ANameWithFoldersStaysInTheDataFolder) {
-  EXPECT_EQ(AnalysisCache::FilePath("../../etc/My Song"), folder.path() / "My Song.kvad");
-  EXPECT_EQ(AnalysisCache::FilePath(".."), folder.path() / "_.kvad");
+  EXPECT_EQ(AnalysisCache::FilePath("../../etc/My Song", 0xab), folder.path() / "My Song.00000000000000ab.kvad");
+  EXPECT_EQ(AnalysisCache::FilePath("..", 0), folder.path() / "_.0000000000000000.kvad");
   SongWorld w;
-  AnalyseWithCache(w, Clicks("../escape", 10, 2));
-  EXPECT_TRUE(platform::Files::Exists(folder / "escape.kvad"));
-  EXPECT_FALSE(platform::Files::Exists(folder.path().parent_path() / "escape.kvad"));
+  const auto clip = Clicks("../escape", 10, 2);
+  AnalyseWithCache(w, clip);
+  EXPECT_TRUE(platform::Files::Exists(AnalysisCache::FilePath("escape", Digest(*clip))));
+  for (const auto& file : platform::Files::ListFiles(folder.path().parent_path()))
+    EXPECT_NE(std::filesystem::path(file).filename().string().rfind("escape", 0), 0u) << file;
 }
 
 // A stored band that no analysis has is skipped; an analysis with nothing stored keeps
@@ -157,6 +221,7 @@ TEST_F(CacheTest, BandsAreMatchedByName) {
   auto clip = test::Silence("named", 100 * test::kFrame);
   AnalysisCache cache;
   cache.name = "named";
+  cache.content = Digest(*clip);
   cache.length = 100;
   StoredBand band;
   band.name = "mid";

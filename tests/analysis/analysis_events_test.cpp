@@ -48,8 +48,10 @@ struct HubWorld {
     return hub;
   }
   void Load() {
+    const auto clip = test::Silence("known", kFrames * test::kFrame);
+    cache.content = AnalysisCache::ContentDigest(clip->Samples());
     ASSERT_TRUE(cache.Save());
-    world.Load(test::Silence("known", kFrames * test::kFrame));
+    world.Load(clip);
     ASSERT_TRUE(world.analyzer->analysisComplete());
   }
 };

@@ -386,7 +386,8 @@ TEST(SongAnalyzer, ACacheThatIsAFolderOrAPipeIsPassedOver) {
     SCOPED_TRACE(fifo ? "pipe" : "folder");
     bb::test::TempFolder folder("cache-odd");
     platform::Paths::SetDataFolder(folder.path());
-    const auto path = AnalysisCache::FilePath("odd");
+    auto clip = Clicks("odd", 20, 2);
+    const auto path = AnalysisCache::FilePath("odd", AnalysisCache::ContentDigest(clip->Samples()));
     if (fifo) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     } else {
@@ -395,7 +396,7 @@ TEST(SongAnalyzer, ACacheThatIsAFolderOrAPipeIsPassedOver) {
     SongWorld w;
     w.analyzer->SetCacheAnalysis(true);
     platform::LogCapture log;
-    w.analyzer->NewSong(Clicks("odd", 20, 2));
+    w.analyzer->NewSong(clip);
     ASSERT_TRUE(StepUntilSettled(w));
     EXPECT_TRUE(w.analyzer->songReady());
     EXPECT_GT(w.analyzer->beats().Count(), 10);

@@ -140,12 +140,15 @@ struct HealCase {
 
 TEST(PlayerCharacter, HealFromAnAbilityMayPassTheLimitABonusMayNot) {
   for (const HealCase& c : {HealCase{"bonus", 4, 3, false, 5}, HealCase{"ability", 4, 3, true, 7},
-                            HealCase{"bonus below the limit", 1, 2, false, 3}}) {
+                            HealCase{"bonus below the limit", 1, 2, false, 3},
+                            // A bonus amount from a level file saturates instead of wrapping negative.
+                            HealCase{"bonus of INT_MAX", 4, 2147483647, false, 5},
+                            HealCase{"ability of INT_MAX", 4, 2147483647, true, 2147483647}}) {
     FighterScene scene;
     scene.fighter->health = c.start;
     scene.fighter->Heal(c.amount, c.fromAbility);
     EXPECT_EQ(scene.fighter->health, c.expected) << c.what;
-    EXPECT_EQ(scene.log.Contains("Ability change hp: 3"), c.fromAbility) << c.what;
+    EXPECT_EQ(scene.log.Contains("Ability change hp: " + std::to_string(c.amount)), c.fromAbility) << c.what;
   }
   FighterScene scene;
   scene.fighter->health = 2;

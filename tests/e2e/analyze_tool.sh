@@ -42,9 +42,10 @@ assert d["totalFrames"] > 0 and d["sampleRate"] == 44100
 PY
 
 # The cache: written on the first run, read on the second with the same results.
-[ ! -e "$BEATBRAWL_DATA/stereo_44k.kvad" ] || fail "cache written without --cache"
+caches() { ls "$BEATBRAWL_DATA"/stereo_44k.*.kvad 2>/dev/null | wc -l; }
+[ "$(caches)" -eq 0 ] || fail "cache written without --cache"
 "$tool" "$fixtures/stereo_44k.mp3" --json --cache > "$work/first"
-[ -s "$BEATBRAWL_DATA/stereo_44k.kvad" ] || fail "no cache file"
+[ "$(caches)" -eq 1 ] || fail "no cache file"
 "$tool" "$fixtures/stereo_44k.mp3" --json --cache > "$work/second"
 python3 - "$work/first" "$work/second" "$work/json" <<'PY'
 import json, sys
@@ -65,6 +66,18 @@ for bad in "$work/missing.mp3" "$fixtures/wav_renamed.mp3" "$fixtures/empty.mp3"
   grep -qF "$bad" "$work/err" || fail "$bad: the file is not named: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "$bad: printed a report"
 done
+# Names that are not UTF-8 or hold a line break: JSON stays valid UTF-8, the text keeps one name line.
+odd="$work/odd"
+mkdir -p "$odd"
+cp "$fixtures/mono_44k.mp3" "$odd/$(printf 'caf\xe9')"
+cp "$fixtures/mono_44k.mp3" "$odd/$(printf 'two\nlines')"
+"$tool" "$odd/$(printf 'caf\xe9')" --json > "$work/odd.json" || fail "non-UTF-8 name: run failed"
+python3 -c 'import json,sys; d=json.loads(open(sys.argv[1],"rb").read().decode("utf-8")); assert d["name"]=="caf\ufffd", d["name"]' \
+  "$work/odd.json" || fail "non-UTF-8 name: JSON not valid UTF-8: $(cat -v "$work/odd.json" | head -c 200)"
+"$tool" "$odd/$(printf 'two\nlines')" > "$work/odd.txt" || fail "line break in name: run failed"
+grep -qx 'name: two\\nlines' "$work/odd.txt" || fail "line break in name: $(head -3 "$work/odd.txt")"
+[ "$(grep -c '^lines' "$work/odd.txt")" -eq 0 ] || fail "the name split the text output"
+
 set +e
 "$tool" > /dev/null 2>&1
 [ $? -eq 2 ] || fail "no file: not exit 2"

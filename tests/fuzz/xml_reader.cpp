@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "../platform/record_layouts.h"
+#include "level/level_chunk_set.h"
+#include "level/level_enemy_set.h"
 #include "platform/xml_record.h"
 
 namespace {
@@ -29,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RoundTrip<bb::test::Replay>(text);
   RoundTrip<bb::test::LevelEnemySet>(text);
   RoundTrip<bb::test::CustomTrackInfo>(text);
+  // The game's own readers, with their range checks.
+  (void)bb::LevelChunkSet::FromText(text);
+  (void)bb::LevelEnemySet::FromText(text);
   const auto scores = bb::platform::ReadXmlList<bb::test::LocalScoreEntry>(text, "items");
   if (scores && !bb::platform::ReadXmlList<bb::test::LocalScoreEntry>(
                     bb::platform::WriteXmlList("items", *scores), "items")) {

@@ -264,7 +264,7 @@ TEST(LevelEnemySet, SaveThenLoadGivesAnEqualSet) {
     level.doubleTempo = d == 1;
     level.minMag = 0.1f * static_cast<float>(d) + 0.0123f;
     level.maxMag = 1.0f / 3.0f + static_cast<float>(d);
-    level.difficulty = d * 7 - 1;
+    level.difficulty = d * 7 + 1;
     EnemyChunk chunk;
     BeatSpawnInfo beat;
     for (int i = 0; i < 7; ++i) {

@@ -83,5 +83,23 @@ TEST(ExperienceStore, TotalLivesInTheStoredSettings) {
   platform::Prefs::Close();
 }
 
+TEST(ExperienceStore, ATotalOrRewardAtTheIntLimitSaturatesInsteadOfWrapping) {
+  test::TempFolder dir;
+  ASSERT_TRUE(platform::Prefs::Open(dir / "prefs.db"));
+  platform::Engine engine;
+  auto* store = engine.CreateObject("exp")->AddComponent<ExperienceStore>();
+  platform::Prefs::SetInt("PLAYER_EXP", 2147483547);
+  store->AddExperience(101);
+  EXPECT_EQ(store->GetExperience(), 2147483647);
+  store->AddExperience(2147483647);
+  EXPECT_EQ(store->GetExperience(), 2147483647);
+  RunOutcome run;
+  run.victory = true;
+  run.levelReward = 2147483647;
+  run.difficulty = Difficulty::Terror;
+  EXPECT_EQ(ExperienceReward(run), 2147483647);
+  platform::Prefs::Close();
+}
+
 }  // namespace
 }  // namespace bb

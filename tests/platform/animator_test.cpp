@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -139,6 +141,20 @@ TEST_F(AnimatorTest, PlayStartsAStateFromItsStartAndSpeedsScaleTime) {
   animator->speed = 1;
   engine.StepFrames(7);  // Update runs it with the frame time: 0.23 s reaches the end
   EXPECT_EQ(ended, (std::vector<std::string>{"punch"}));
+}
+
+TEST_F(AnimatorTest, AStepFinishesWhateverTheSpeed) {
+  // A speed this large once left the remainder unchanged by each round, so the
+  // step never ended; now at most kMaxRounds rounds are played out.
+  for (const float speed : {1e30f, std::numeric_limits<float>::infinity(), 1e6f, -1e30f}) {
+    animator->Play("idle");
+    ended.clear();
+    animator->speed = speed;
+    animator->Advance(1.0f / 30.0f);
+    EXPECT_EQ(animator->currentState(), "idle") << speed;
+    EXPECT_LE(ended.size(), static_cast<std::size_t>(Animator::kMaxRounds)) << speed;
+    EXPECT_GE(animator->normalizedTime(), 0.0f) << speed;
+  }
 }
 
 TEST_F(AnimatorTest, UnknownStatesAndParametersAreLoggedAndChangeNothing) {

@@ -81,5 +81,27 @@ TEST(Resources, FoundByPathWithoutExtension) {
   Files::Delete(dir.path().parent_path() / "outside.xml");
 }
 
+TEST(Files, StaleTemporariesOfOurOwnAreRemovedAndNothingElse) {
+  test::TempFolder dir;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    std::string name;
+    bool stale;    // written an hour ago
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"beat.kvad.tmp0a1b2c3d", true, true},  {"replays/run.xml.tmpDEADBEEF", true, true},
+      {"beat.kvad.tmp0a1b2c3e", false, false},  // a write that may still be going on
+      {"notes.tmp", true, false},               {"beat.kvad.tmp0a1b2c3z", true, false},
+      {"beat.kvad.tmp0a1b2c3d4", true, false},  {"song.kvad", true, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Files::WriteAtomic(dir / c.name, std::string_view("x")));
+    if (c.stale) fs::last_write_time(dir / c.name, old);
+  }
+  EXPECT_EQ(Files::RemoveStaleTemporaries(dir.path()), 2);
+  for (const Case& c : cases) EXPECT_EQ(Files::Exists(dir / c.name), !c.removed) << c.name;
+}
+
 }  // namespace
 }  // namespace bb::platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -227,6 +229,34 @@ TEST_F(SceneFlow, LevelWithoutItsDocumentsIsNotStarted) {
   gate.store(1000);
   engine.StepFrames(5);
   EXPECT_EQ(engine.activeScene(), scenes::kLevelSelection);
+  EXPECT_FALSE(manager().isLoadingLevel());
+}
+
+TEST_F(SceneFlow, LevelThatWouldSpawnNoEnemyIsNotStarted) {
+  struct Case {
+    std::function<void(LevelEnemySet&, LevelChunkSet&)> change;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {[](LevelEnemySet& e, LevelChunkSet&) { for (auto& l : e.intesityLevelList) l.enemyChunkList.clear(); },
+       "its enemy set holds no enemy"},
+      {[](LevelEnemySet& e, LevelChunkSet&) {
+         for (auto& l : e.intesityLevelList)
+           for (auto& c : l.enemyChunkList)
+             for (auto& b : c.spawnList) b.enemies.clear();
+       },
+       "its enemy set holds no enemy"},
+      {[](LevelEnemySet&, LevelChunkSet& c) { c.difficultySequence = {77, 78}; },
+       "no difficulty its chunk set asks for has enemies"},
+  };
+  for (const Case& c : cases) {
+    LevelEnemySet enemies = LevelEnemySet::Sample();
+    LevelChunkSet chunks = LevelChunkSet::Sample();
+    c.change(enemies, chunks);
+    LogCapture log;
+    EXPECT_FALSE(manager().LoadLevel(enemies, chunks, nullptr)) << c.why;
+    EXPECT_TRUE(log.Contains("Level not started: " + c.why)) << c.why;
+  }
   EXPECT_FALSE(manager().isLoadingLevel());
 }
 

@@ -201,6 +201,18 @@ TEST(LocalScores, ANameWithALineBreakSurvivesTheFirstWrite) {
   EXPECT_EQ((*table)[0].name, "a\r\n  b\n");
 }
 
+TEST(LocalScores, ANameThatIsNotUtf8OrHoldsANulKeepsTheTableWorking) {
+  for (const std::string& name : {std::string("Ann\xFF\xFE"), std::string("A\0nn", 4), std::string("\xC3")}) {
+    PlayWorld world;
+    ASSERT_TRUE(LocalScoreTable::SaveLocalScore("level1", 10, name));
+    ASSERT_TRUE(LocalScoreTable::SaveLocalScore("level1", 20, name));  // the second save reads the first back
+    const auto table = LocalScoreTable::Load("level1");
+    ASSERT_TRUE(table && table->size() == 2) << name;
+    EXPECT_EQ((*table)[0].name, (*table)[1].name);
+    EXPECT_EQ((*table)[0].name.find('\0'), std::string::npos);
+  }
+}
+
 TEST(LocalScores, AnUnreadableTableIsKeptAsideAndTheNewScoreStored) {
   PlayWorld world;
   auto& g = *world.MakeController();

@@ -1,6 +1,7 @@
 #include "audio/synth/script_reader.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace bb::synth {
 
@@ -61,6 +62,11 @@ std::optional<double> ScriptReader::Number(int line, const std::string& text, co
   const auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || ptr != last || text.empty()) {
     Error(line, what + " must be a number, not '" + text + "'");
+    return std::nullopt;
+  }
+  // from_chars reads "nan" and "inf" too; no setting of a script means either.
+  if (!std::isfinite(value)) {
+    Error(line, what + " must be a finite number, not '" + text + "'");
     return std::nullopt;
   }
   return value;

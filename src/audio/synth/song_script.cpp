@@ -15,6 +15,8 @@ namespace {
 
 // Keeps a mistyped length from asking for gigabytes of samples.
 constexpr double kMaxSongSeconds = 1200.0;
+// 1200 s at 300 bpm in 1/4 is 1500 bars.
+constexpr int kMaxBars = 100000;
 
 bool IsDrumStep(char c) { return c == 'x' || c == 'o' || c == 'g' || c == '.' || c == '-' || (c >= '1' && c <= '9'); }
 bool IsPitchedStep(char c) { return c == 'c' || c == '-' || c == '.' || (c >= '1' && c <= '9'); }
@@ -105,6 +107,7 @@ class SongBuilder {
     }
     const auto v = reader_.Integer(line.number, line.words[1], "length");
     if (v && *v < 1) return reader_.Error(line.number, "length must be at least one beat");
+    if (v && *v > kMaxBars * 16) return reader_.Error(line.number, "length must be at most " + std::to_string(kMaxBars * 16) + " beats");
     if (v) {
       song_.lengthBeats = *v;
       lengthLine_ = line.number;
@@ -250,6 +253,9 @@ class SongBuilder {
     const auto bars = reader_.Integer(line.number, line.words[5], "section bars");
     if (!start || !bars) return;
     if (*bars < 1) return reader_.Error(line.number, "a section needs at least one bar");
+    // Far beyond the longest song, and small enough that beat sums cannot overflow.
+    if (*bars > kMaxBars || *start < 0 || *start > kMaxBars * 16)
+      return reader_.Error(line.number, "section '" + section.name + "' lies beyond the longest song");
     section.startBeat = *start;
     section.bars = *bars;
     if (section.startBeat != nextBeat_) {

@@ -71,6 +71,10 @@ void AddLayer(ScriptReader& reader, const ScriptLine& line, SoundEffect& sound) 
     if (key == "gain" || key == "pan") {
       const auto v = reader.Number(line.number, value, key);
       if (!v) continue;
+      if ((key == "gain" && (*v < 0 || *v > 4)) || (key == "pan" && (*v < -1 || *v > 1))) {
+        reader.Error(line.number, key + "=" + value + " is out of range");
+        continue;
+      }
       for (VoiceLayer& l : instrument->layers) (key == "gain" ? l.gain : l.pan) = key == "gain" ? l.gain * *v : *v;
       continue;
     }

@@ -76,6 +76,16 @@ TEST(SongScript, ErrorsNameTheFileAndLine) {
       {1, "title \"Unclosed", 1, "unclosed quote"},
       {5, "length 100000 beats", 5, "the song would last 50000 s; at most 1200 s"},
       {2, "# no tempo", 1, "the song has no bpm line"},
+      // Numbers that parse but mean nothing, and sizes that would overflow the beat grid.
+      {2, "bpm nan", 2, "bpm must be a finite number, not 'nan'"},
+      {2, "bpm -inf", 2, "bpm must be a finite number, not '-inf'"},
+      {7, "instrument bass bass gain=nan", 7, "gain must be a finite number, not 'nan'"},
+      {7, "instrument bass bass cutoff=inf", 7, "cutoff must be a finite number, not 'inf'"},
+      {9, "pattern four kick gain=NaN x...", 9, "gain must be a finite number, not 'NaN'"},
+      {10, "pattern low bass gain=1e999 1-.5", 10, "gain must be a number, not '1e999'"},
+      {5, "length 2147483647 beats", 5, "length must be at most 1600000 beats"},
+      {12, "section drop beat 8 bars 2147483647 chords=main four", 12, "section 'drop' lies beyond the longest song"},
+      {12, "section drop beat -8 bars 2 chords=main four", 12, "section 'drop' lies beyond the longest song"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = kSong;
@@ -142,6 +152,12 @@ TEST(SoundScript, ReadsSoundsAndReportsBadLayers) {
       {"sound a\nlayer wave=sine freq=100\nsound a\nlayer wave=sine freq=90", "fx.sound:3: sound 'a' is defined twice"},
       {"sound a\nlayer preset=pluck note=X9", "fx.sound:2: unknown note 'X9'"},
       {"sound a", "fx.sound:1: sound 'a' has no layers"},
+      {"sound a length=nan\nlayer wave=sine freq=100", "fx.sound:1: length must be a finite number, not 'nan'"},
+      {"sound a gain=inf\nlayer wave=sine freq=100", "fx.sound:1: gain must be a finite number, not 'inf'"},
+      {"sound a\nlayer wave=sine freq=nan", "fx.sound:2: freq must be a finite number, not 'nan'"},
+      {"sound a\nlayer preset=kick tune=nan", "fx.sound:2: tune must be a finite number, not 'nan'"},
+      {"sound a\nlayer preset=kick gain=1e30", "fx.sound:2: gain=1e30 is out of range"},
+      {"sound a\nlayer preset=kick pan=-7", "fx.sound:2: pan=-7 is out of range"},
   };
   for (const Case& c : cases) {
     const SoundParse parse = SoundScript::Parse(c.text, "fx.sound");
