@@ -283,12 +283,16 @@ TEST_F(MenusTest, TheMainMenuOpensTheAbilityShopInThePlayersLanguageAndTheShopLe
   engine_.StepFrames(2);
   auto* abilities = engine_.Find("abilities")->GetComponent<platform::Button>();
   EXPECT_EQ(abilities->text, "Способности");
-  abilities->onClick.Invoke();
+  // Chosen with the keys, as a player would (the click loads the shop inside the frame).
+  platform::UiInput::Current()->SetSelected(abilities);
+  engine_.input().QueueKeyDown("Return");
   engine_.StepFrames(2);
   ASSERT_EQ(engine_.activeScene(), AbilityShop::kName);
   ASSERT_NE(AbilityManager::Instance, nullptr);
   EXPECT_EQ(AbilityManager::Instance->language, "RU");
-  engine_.Find("AbilityShop")->GetComponent<AbilityShop>()->Back();
+  engine_.input().QueueKeyUp("Return");
+  engine_.StepFrames(1);
+  engine_.input().QueueKeyDown("Escape");  // leaves the shop
   engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kLevelSelection);
 }
