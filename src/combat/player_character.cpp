@@ -399,7 +399,8 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   const LevelManager* level = LevelManager::Instance;
   if (level && level->difficulty == Difficulty::Relax) {
     HurtReaction();
-    if (controller) controller->ComboBreak(true);
+    // A blow taken breaks the combo; "Missed beat!" is for a missed beat only.
+    if (controller) controller->ComboBreak(false);
     StartFlash();
     return true;
   }
@@ -411,7 +412,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   HurtReaction();
   health -= damage;
   damageTaken += damage;
-  if (controller) controller->ComboBreak(true);
+  if (controller) controller->ComboBreak(false);
   ShowHealth();
   StartFlash();
   if (health > 0) return true;

@@ -2,7 +2,8 @@
 // Input by name: keyboard keys, mouse, touches, gamepads and typed text, each
 // with went-down / held / went-up per frame. Backends, tests and the autoplay
 // player all feed the same queue; queued changes take effect at the input step
-// of the next frame. Positions are in design pixels (1920 x 1080, origin top
+// of the next frame (a backend polls its events just before that step, so what
+// it polls is seen in the frame it was polled in). Positions are in design pixels (1920 x 1080, origin top
 // left, y down), whatever the window's size.
 
 #include <array>

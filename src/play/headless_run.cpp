@@ -43,7 +43,8 @@ std::string RunReport::ToJson() const {
          "  \"damageTaken\": " + std::to_string(o.damageTaken) + ",\n" +
          "  \"maxCombo\": " + std::to_string(o.maxCombo) + ",\n" + "  \"songTime\": " + Fixed(songTime, 3) +
          ",\n" + "  \"frames\": " + std::to_string(frames) + ",\n" + "  \"frameMicros\": {\"median\": " +
-         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "}\n}\n";
+         Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "},\n" +
+         "  \"timing\": " + timing.ToJson() + "\n}\n";
 }
 
 bool HeadlessRun::ParseDifficulty(const std::string& word, Difficulty* difficulty) {
@@ -185,6 +186,7 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
   }
   report->outcome = parts.outcome->outcome;
   report->songTime = parts.controller->songTime;
+  report->timing = parts.controller->timing;
   report->frames = frames;
   Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);
   if (!report->outcome.ended) platform::Log::Warning("The run did not end within the song");

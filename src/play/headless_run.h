@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "play/difficulty.h"
 #include "play/main_action_scene.h"
+#include "play/timing_stats.h"
 
 namespace bb {
 
@@ -30,6 +31,7 @@ struct RunReport {
   std::int64_t frames = 0;
   double frameMicrosMedian = 0;
   double frameMicrosP99 = 0;
+  TimingStats timing;  // the judged presses against the heard beat
 
   std::string ToJson() const;
 };
