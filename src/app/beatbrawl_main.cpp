@@ -1,11 +1,13 @@
 // The game.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/demo/demo_ui_scene.h"
@@ -126,6 +128,19 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
   });
 }
 
+// Hitches on purpose: the main thread sleeps once the song is as far in as each stall says.
+void StallMainThread(Engine& engine, std::vector<std::pair<double, int>> stalls) {
+  if (stalls.empty()) return;
+  auto left = std::make_shared<std::vector<std::pair<double, int>>>(std::move(stalls));
+  engine.beforeRender.Add([left](Engine&) {
+    const auto* controller = bb::GameController::Instance;
+    if (!controller || left->empty() || controller->songTime < left->front().first) return;
+    Log::Info("Stalling the main thread for " + std::to_string(left->front().second) + " ms");
+    std::this_thread::sleep_for(std::chrono::milliseconds(left->front().second));
+    left->erase(left->begin());
+  });
+}
+
 // A built-in level in a window, with sound when there is a sound card. With
 // --screenshot it saves one picture 20 seconds into the song and quits.
 // The level or song of `request` in a window; 1 when it cannot be set up (`why` says why, when given).
@@ -152,6 +167,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::string
           Paths::DataFolder() / "mid_fight.png", &status);
     }
     if (restartAt) PauseRestartThenQuit(engine, *restartAt);
+    StallMainThread(engine, request.mainStalls);
     engine.Run();
   }
   return status;
@@ -210,6 +226,8 @@ int RunLevel(const bb::CommandLine& options) {
   request.songPath = options.song;
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
+  request.clockReportPath = options.clockReport;
+  request.mainStalls = options.mainStalls;
   request.seed = options.seed.value_or(1);
   if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &request.difficulty)) {
     std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",

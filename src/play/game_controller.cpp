@@ -380,7 +380,8 @@ bool GameController::CheckActionOnBeat() {
   double offset = clock_.OffsetFromNearestBeat(meant);
   if (doubleTempo && d > 0) offset = std::remainder(offset, 0.5 * d);
   ShowPressTiming(offset);
-  const bool loose = n == 0;
+  // A later action of the same beat passes only when a beat (less the input delay) went by since the last.
+  const bool loose = n == 0 || s >= d - inputDelay;
   const bool strict = n == 0 && s > 0.8f * d;
   if (doubleTempo) return n + 1 < 3;
   const Difficulty difficulty = LevelManager::Instance ? LevelManager::Instance->difficulty : Difficulty::Normal;

@@ -1,5 +1,7 @@
 #include "play/headless_run.h"
 
+#include "play/clock_report.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -154,6 +156,13 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   if (request.autoplay) {
     auto* player = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Seed(request.seed);
+  }
+  if (!request.clockReportPath.empty()) {
+    auto* report = engine.CreateObject("ClockReport")->AddComponent<ClockReport>();
+    if (!report->Open(request.clockReportPath)) {
+      if (why) *why = "Cannot write " + request.clockReportPath;
+      return 0;
+    }
   }
   MainActionScene::Register(engine, *config, art);
   engine.LoadScene(MainActionScene::kName);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -21,6 +22,8 @@ struct RunRequest {
   bool autoplay = false;
   std::uint64_t seed = 1;
   std::string resultsPath;  // empty: no file
+  std::string clockReportPath;  // a line per beat tick: when it ticked and when it was heard
+  std::vector<std::pair<double, int>> mainStalls;  // in a window: (song seconds, ms) the main thread sleeps
   bool fromStartScreen = false;  // the menu key goes back to it
   double frameSeconds = 1.0 / 60.0;
 };

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bb {
@@ -17,6 +18,9 @@ struct CommandLine {
   std::string data;                  // --data DIR
   std::optional<unsigned long long> seed;  // --seed N
   std::optional<double> restartAt;   // --restart-at SECONDS (a check of the pause and restart)
+  std::string clockReport;           // --clock-report FILE.json (a line per beat tick)
+  // --stall-main S:MS[,S:MS...]: the main thread sleeps MS ms once the song is S s in (a hitch check).
+  std::vector<std::pair<double, int>> mainStalls;
   bool help = false;                 // --help, -h
   // Tools and demos that later parts of the game add, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;

@@ -116,7 +116,7 @@ TEST_F(SdlBackendTest, AGameControllerArrivesWithItsNameButtonsAndAxes) {
   ASSERT_NE(joystick, nullptr);
   SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
   SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-  engine->StepFrames(2);
+  engine->Step();  // polled and seen in the same frame
   EXPECT_TRUE(engine->input().GetGamepadButtonDown("A"));
   EXPECT_FLOAT_EQ(engine->input().gamepads()[0].GetAxis("LeftX"), -1.0f);
   SDL_JoystickDetachVirtual(device);
