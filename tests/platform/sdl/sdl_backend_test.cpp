@@ -110,7 +110,7 @@ TEST_F(SdlBackendTest, AGameControllerArrivesWithItsNameButtonsAndAxes) {
   pad.name = "Test Pad";
   const int device = SDL_JoystickAttachVirtualEx(&pad);
   ASSERT_GE(device, 0) << SDL_GetError();
-  engine->StepFrames(2);  // polled in one frame, seen in the next
+  engine->StepFrames(2);  // the pad arrives with the events polled
   ASSERT_EQ(engine->input().GetJoystickNames(), (std::vector<std::string>{"Test Pad"}));
   SDL_Joystick* joystick = SDL_JoystickFromInstanceID(engine->input().gamepads()[0].id);
   ASSERT_NE(joystick, nullptr);
