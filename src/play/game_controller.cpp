@@ -305,6 +305,7 @@ int GameController::AdvanceClock() {
   clock_.SetBeatDuration(beatDuration);
   bool onSoundCard = false;
   const double heard = HeardSongPosition(&onSoundCard);
+  clockWall_ = onSoundCard ? platform::MonotonicSeconds() : -1;
   return clock_.Advance(heard, platform::Time::unscaledDeltaTime(), onSoundCard);
 }
 
@@ -335,7 +336,8 @@ void GameController::UpdateBeatPulse() {
   if (d <= 0) return;
   float pulse = 0;
   if (doubleTempo) {
-    const float h = beatTimer >= 0.5f * d ? beatTimer - 0.5f * d : beatTimer;
+    const float shown = beatTimer + visualOffset - d * std::floor((beatTimer + visualOffset) / d);
+    const float h = shown >= 0.5f * d ? shown - 0.5f * d : shown;
     pulse = h < 0.35f * d ? 1 - Clamp01(h / (0.35f * d)) : Clamp01((h - 0.35f * d) / (0.15f * d));
   } else {
     // The picture runs ahead of the sound by the visual offset.
@@ -366,7 +368,11 @@ void GameController::BeatTick() {
 // beat are that beat's actions, and the beat allows one (two in double tempo or
 // on a custom song the clock is unsure of).
 bool GameController::CheckActionOnBeat() {
-  const double meant = clock_.position() - inputDelay;
+  // On a sound card the press is placed where its event was stamped, not at the frame that read it.
+  double late = 0;
+  const double pressed = gameObject().engine().input().pressTime();
+  if (clockWall_ >= 0 && pressed >= 0) late = std::clamp(clockWall_ - pressed, 0.0, 0.25);
+  const double meant = clock_.position() - late - inputDelay;
   const long long beat = clock_.NearestBeat(meant);
   if (beat != actionBeat_) {
     actionBeat_ = beat;

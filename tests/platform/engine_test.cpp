@@ -257,6 +257,20 @@ TEST(Input, AnEventPolledInAFrameIsSeenInThatFrame) {
   EXPECT_EQ(downOn, std::vector<std::int64_t>{3});
 }
 
+TEST(Input, APressKeepsItsEventTimeForTheFrameItIsSeenIn) {
+  Engine engine;
+  engine.input().QueueKeyDown("A", 12.25);
+  engine.input().QueueGamepadAdded(3, "Pad");
+  engine.Step();
+  EXPECT_EQ(engine.input().pressTime(), 12.25);
+  engine.input().QueueGamepadButton(3, "A", true, 12.5);
+  engine.input().QueueKeyDown("B");  // not stamped: the stamped one stays the latest
+  engine.Step();
+  EXPECT_EQ(engine.input().pressTime(), 12.5);
+  engine.Step();
+  EXPECT_LT(engine.input().pressTime(), 0);
+}
+
 TEST(Time, DeltaTimeScalesAndIsCapped) {
   Engine engine;
   engine.timeScale = 0.5f;

@@ -11,6 +11,7 @@
 
 #include "platform/audio_output.h"
 #include "platform/monotonic_clock.h"
+#include "platform/prefs.h"
 #include "play/game_controller.h"
 #include "play/play_world.h"
 #include "play/timing_stats.h"
@@ -123,6 +124,35 @@ TEST(BeatJudge, TheSyncPhaseCompletesInSixPressesAroundTheBeat) {
     int presses = 0;
     for (int beat = 2; w.g().syncPhase && presses < 12; ++beat, ++presses) w.StrikeAt(beat + spread(rng) / 0.5);
     EXPECT_EQ(presses, 6) << seed;
+  }
+}
+
+// The stored offsets, in ms: the visual one brings the pulse's peak that much
+// before the heard beat; the input delay moves the judge (the table above).
+TEST(BeatOffsets, TheStoredVisualOffsetPeaksThePulseBeforeTheHeardBeat) {
+  for (const float offsetMs : {0.0f, 100.0f}) {
+    PlayWorld world;
+    platform::Prefs::SetFloat("VisualOffset", offsetMs);
+    platform::Prefs::SetFloat("InputDelay", 40);
+    world.MakeController();
+    static_cast<platform::HeadlessBackend*>(world.engine.backend())->SetFrameSeconds(kFrame);
+    world.RunBareClock(120);
+    GameController& g = *world.controller;
+    EXPECT_FLOAT_EQ(g.visualOffset, offsetMs / 1000.0f);
+    EXPECT_FLOAT_EQ(g.inputDelay, 0.04f);
+    // Where the pulse is highest over beats 4 to 6, as seconds after the last tick.
+    double peakAt = 0;
+    float peak = -1;
+    while (g.beatClock().position() < 2.0) world.engine.Step();
+    while (g.beatClock().position() < 3.0) {
+      world.engine.Step();
+      if (g.beatPulse > peak) {
+        peak = g.beatPulse;
+        peakAt = g.beatClock().sinceBeat();
+      }
+    }
+    const double expected = offsetMs == 0 ? 0.0 : 0.5 - 0.1;
+    EXPECT_NEAR(peakAt, expected, 2 * kFrame) << offsetMs;
   }
 }
 
@@ -276,6 +306,35 @@ TEST(HeardBeatClock, EveryTickWithinAFrameOfItsHeardBeatAfterEachHitch) {
     }
     platform::SetMonotonicSource(nullptr);
   }
+}
+
+// On a sound card a press is judged where its event was stamped, not at the
+// (later) frame that read it.
+TEST(HeardBeatClock, APressIsJudgedAtItsEventsTime) {
+  double wall = 0;
+  platform::SetMonotonicSource([&wall] { return wall; });
+  {
+    DrivenCard card(1.0);
+    PlayWorld world;
+    world.MakeController();
+    world.RunBareClock(120);
+    world.music->SetClip(test::ClickTrack("song", 10, 120));
+    world.music->Play();
+    for (int i = 0; i < 100; ++i) {
+      wall += 1.0 / 60.0;
+      card.RunUntil(wall, *world.music);
+      world.engine.StepWithDelta(1.0 / 60.0);
+    }
+    wall += 1.0 / 60.0;
+    card.RunUntil(wall, *world.music);
+    world.engine.input().QueueKeyDown("LeftArrow", wall - 0.012);
+    world.engine.StepWithDelta(1.0 / 60.0);
+    const GameController& g = *world.controller;
+    const double atFrame = g.beatClock().OffsetFromNearestBeat(g.beatClock().position());
+    world.Strike();
+    EXPECT_NEAR(g.lastPressOffset, atFrame - 0.012, 1e-6);
+  }
+  platform::SetMonotonicSource(nullptr);
 }
 
 }  // namespace
