@@ -399,7 +399,10 @@ bool GameController::CheckActionOnBeat() {
 
 void GameController::ShowPressTiming(double offset) {
   lastPressOffset = offset;
-  timing.Add(offset);
+  // One action may ask twice (the guard does): its press counts once.
+  const std::int64_t frame = platform::Time::frameCount();
+  if (frame != timedFrame_) timing.Add(offset);
+  timedFrame_ = frame;
   if (timingMeter) timingMeter->text = TimingStats::Describe(offset);
 }
 

@@ -219,6 +219,7 @@ class GameController : public platform::Behaviour {
   platform::RoutineHandle popup_;
   bool runEnded_ = false;
   BeatClock clock_;
+  std::int64_t timedFrame_ = -1;  // frame of the last press counted in `timing`
   double clockWall_ = -1;  // wall time the clock was read at this frame; below 0 off a sound card
   long long actionBeat_ = std::numeric_limits<long long>::min();  // beat the last actions were judged for
   long long closedBeat_ = -1;  // last beat whose judging period has closed

@@ -5,7 +5,9 @@
 # under Xvfb with the built-in player and --clock-report, and prints the
 # tick-to-heard offsets of every beat: steady, with five 200 ms stalls of the
 # whole process (SIGSTOP/SIGCONT), and with five 500 ms stalls of the main thread.
-# Usage: clock_check.sh BIN_DIR [LEVEL] [SECONDS_LIMIT]
+# Usage: clock_check.sh BIN_DIR [LEVEL] [SECONDS_LIMIT]   (about 4 minutes a run for level 5)
+# CLOCK_CHECK_RUNS picks runs (default "steady process_stalls main_stalls");
+# CLOCK_CHECK_KEEP=DIR keeps the reports.
 set -euo pipefail
 bin=${1:?usage: clock_check.sh BIN_DIR [LEVEL] [SECONDS_LIMIT]}
 level=${2:-5}
@@ -35,25 +37,41 @@ sleep 1
 run() {  # name, extra arguments...
   local name=$1
   shift
-  local args=(--data "$work/data" --level "$level" --autoplay --clock-report "$work/$name.json" "$@")
+  # Relax: the fighter cannot die, so the whole song plays.
+  local args=(--data "$work/data" --level "$level" --difficulty relax --autoplay --clock-report "$work/$name.json" "$@")
   DISPLAY=$display SDL_AUDIODRIVER=pulseaudio "$bin/beatbrawl" "${args[@]}" >"$work/$name.log" 2>&1 &
   local pid=$!
   if [ "$name" = process_stalls ]; then
     # Whole-process stalls at 20, 50, 80, 110 and 140 s of wall time.
-    local start=$SECONDS
+    local begun=$SECONDS
     for at in 20 50 80 110 140; do
-      while kill -0 "$pid" 2>/dev/null && [ $((SECONDS - start)) -lt "$at" ]; do sleep 0.05; done
+      while kill -0 "$pid" 2>/dev/null && [ $((SECONDS - begun)) -lt "$at" ]; do sleep 0.05; done
       kill -STOP "$pid" 2>/dev/null || true
       sleep 0.2
       kill -CONT "$pid" 2>/dev/null || true
     done
   fi
-  if [ "$limit" -gt 0 ]; then
-    (sleep "$limit"; kill "$pid" 2>/dev/null) &
-  fi
+  # The window stays on the results: the run is over once the report has not grown for 6 s.
+  local start=$SECONDS lines=0 still=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    local now
+    now=$(cat "$work/$name.json" 2>/dev/null | wc -l)
+    if [ "$now" -gt 0 ] && [ "$now" -eq "$lines" ]; then still=$((still + 1)); else still=0; fi
+    lines=$now
+    if [ "$still" -ge 6 ] || { [ "$limit" -gt 0 ] && [ $((SECONDS - start)) -ge "$limit" ]; }; then
+      kill "$pid" 2>/dev/null || true
+    fi
+  done
   wait "$pid" || true
   python3 "$here/clock_check_report.py" "$name" "$work/$name.json"
+  if [ -n "${CLOCK_CHECK_KEEP:-}" ]; then mkdir -p "$CLOCK_CHECK_KEEP" && cp "$work/$name.json" "$CLOCK_CHECK_KEEP/"; fi
 }
-run steady
-run process_stalls
-run main_stalls --stall-main 20:500,50:500,80:500,110:500,140:500
+runs=${CLOCK_CHECK_RUNS:-steady process_stalls main_stalls}
+for which in $runs; do
+  case $which in
+    steady) run steady ;;
+    process_stalls) run process_stalls ;;
+    main_stalls) run main_stalls --stall-main 20:500,50:500,80:500,110:500,140:500 ;;
+  esac
+done
