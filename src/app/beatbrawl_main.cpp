@@ -1,12 +1,14 @@
 // The game.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "combat/ability_definition.h"
@@ -183,6 +185,19 @@ void PauseRestartThenQuit(Engine& engine, double seconds) {
   });
 }
 
+// Hitches on purpose: the main thread sleeps once the song is as far in as each stall says.
+void StallMainThread(Engine& engine, std::vector<std::pair<double, int>> stalls) {
+  if (stalls.empty()) return;
+  auto left = std::make_shared<std::vector<std::pair<double, int>>>(std::move(stalls));
+  engine.beforeRender.Add([left](Engine&) {
+    const auto* controller = bb::GameController::Instance;
+    if (!controller || left->empty() || controller->songTime < left->front().first) return;
+    Log::Info("Stalling the main thread for " + std::to_string(left->front().second) + " ms");
+    std::this_thread::sleep_for(std::chrono::milliseconds(left->front().second));
+    left->erase(left->begin());
+  });
+}
+
 // --save-replay and --results in a window: written once the run has ended.
 void WriteWhenRunEnds(Engine& engine, const bb::RunRequest& request) {
   auto written = std::make_shared<bool>(false);
@@ -248,6 +263,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
       }
       if (restartAt) PauseRestartThenQuit(engine, *restartAt);
       if (!request.saveReplayPath.empty() || !request.resultsPath.empty()) WriteWhenRunEnds(engine, request);
+      StallMainThread(engine, request.mainStalls);
       engine.Run();
     }
   }
@@ -326,6 +342,8 @@ int RunLevel(const bb::CommandLine& options) {
   request.songPath = options.song;
   request.autoplay = options.autoplay;
   request.resultsPath = options.results;
+  request.clockReportPath = options.clockReport;
+  request.mainStalls = options.mainStalls;
   request.seed = options.seed.value_or(1);
   request.abilities = options.abilities;
   request.slips = options.slips;

@@ -411,7 +411,8 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   const LevelManager* level = LevelManager::Instance;
   if (level && level->difficulty == Difficulty::Relax) {
     HurtReaction();
-    if (controller) controller->ComboBreak(true);
+    // A blow taken breaks the combo; "Missed beat!" is for a missed beat only.
+    if (controller) controller->ComboBreak(false);
     StartFlash();
     return true;
   }
@@ -423,7 +424,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   health -= damage;
   damageTaken += damage;
   HurtReaction();
-  if (controller) controller->ComboBreak(true);
+  if (controller) controller->ComboBreak(false);
   ShowHealth();
   StartFlash();
   if (health > 0) return true;

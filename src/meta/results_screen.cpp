@@ -107,6 +107,9 @@ void ResultsScreen::ShowResults(int score, int kills, int misses, bool isVictory
   Put(finalScoreLabel, custom ? std::to_string(PerMinuteScore(score, seconds, difficulty)) + "/min"
                               : std::to_string(FinalScore(score, difficulty)));
   if (level && level->replayMode) Show(replaySaveObject, false);
+  if (controller && controller->timing.presses() > 0) {
+    ShowTiming(static_cast<float>(controller->timing.meanMs()), static_cast<float>(controller->timing.spreadMs()));
+  }
   Show(saveDialog, false);
   Put(saveMessage, "");
   pendingReplace_.clear();

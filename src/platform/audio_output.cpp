@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/audio_low_pass_filter.h"
+#include "platform/monotonic_clock.h"
 
 namespace bb::platform {
 
@@ -99,19 +100,26 @@ void AudioOutput::Collect() {
   std::erase_if(retired_, [done](const Retired& r) { return done >= r.stamp; });
 }
 
-void AudioOutput::Render(float* out, int frames) {
+void AudioOutput::Render(float* out, int frames) { Render(out, frames, MonotonicSeconds()); }
+
+void AudioOutput::Render(float* out, int frames, double renderedAt) {
   started_.fetch_add(1);
   for (auto& slot : slots_) {
-    if (AudioVoice* v = slot.load()) MixVoice(*v, out, frames);
+    if (AudioVoice* v = slot.load()) MixVoice(*v, out, frames, renderedAt);
   }
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   finished_.fetch_add(1);
 }
 
-void AudioOutput::MixVoice(AudioVoice& v, float* out, int frames) {
+void AudioOutput::MixVoice(AudioVoice& v, float* out, int frames, double renderedAt) {
   const ClipData* clip = v.Acquire();
-  if (!clip) return;
   AudioVoice::Mix& m = v.mix;
+  if (!clip) {
+    // Paused or stopped: this buffer holds the voice where it stands.
+    v.PublishClock({m.position, m.position, renderedAt, latency(), 0});
+    return;
+  }
+  const double startPosition = m.position;
   const float* s = clip->samples.data();
   const int ch = clip->channels;
   const std::int64_t total = clip->frames;
@@ -173,6 +181,10 @@ void AudioOutput::MixVoice(AudioVoice& v, float* out, int frames) {
   }
   m.gain = target;
   v.Finish(pos, ended);
+  // A clip that ran out is heard up to its end; a loop that wrapped starts the clock afresh.
+  const double reached = ended ? static_cast<double>(total) : pos;
+  const double start = reached < startPosition ? reached - step * frames : startPosition;
+  v.PublishClock({start, reached, renderedAt, latency(), step * outputRate_});
 }
 
 }  // namespace bb::platform

@@ -38,6 +38,14 @@ class AudioOutput {
   // Adds `frames` stereo frames of every playing voice to `out` (which the
   // caller has cleared) and limits the sum to [-1, 1].
   void Render(float* out, int frames);
+  // The same, stamped with the wall time (MonotonicSeconds) it is rendered at;
+  // every voice publishes its render clock with that stamp.
+  void Render(float* out, int frames, double renderedAt);
+
+  // Seconds from a buffer's render to the moment its first frame is heard,
+  // as the device reports it (set by the device; any thread).
+  double latency() const { return latency_.load(); }
+  void SetLatency(double seconds) { latency_.store(seconds); }
 
   // ---- main thread
   // False when every slot is taken (the player then stays silent).
@@ -54,7 +62,7 @@ class AudioOutput {
     std::uint64_t stamp;
     std::shared_ptr<const void> thing;
   };
-  void MixVoice(AudioVoice& voice, float* out, int frames);
+  void MixVoice(AudioVoice& voice, float* out, int frames, double renderedAt);
 
   int outputRate_;
   std::uint64_t id_;
@@ -63,6 +71,7 @@ class AudioOutput {
   std::vector<Retired> retired_;
   std::atomic<std::uint64_t> started_{0};
   std::atomic<std::uint64_t> finished_{0};
+  std::atomic<double> latency_{0};
 };
 
 }  // namespace bb::platform

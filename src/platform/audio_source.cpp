@@ -120,6 +120,25 @@ void AudioSource::SetTime(float seconds) {
   Seek(static_cast<double>(seconds) * clipData_->frequency);
 }
 
+double AudioSource::HeardTime(double now, bool* rendering) const {
+  if (rendering) *rendering = false;
+  if (!clipData_ || clipData_->frequency <= 0) return 0;
+  const double rate = clipData_->frequency;
+  if (!AudioOutput::Find(outputId_) || voice_->appliedSeekGen.load() != seekGen_) return Position() / rate;
+  const AudioVoice::RenderClock c = voice_->ReadClock();
+  if (c.at < 0) return Position() / rate;
+  if (rendering) *rendering = true;
+  const double heard = c.start + (now - c.at - c.latency) * c.step;
+  return std::min(heard, c.end) / rate;
+}
+
+std::optional<double> AudioSource::HeardAt(double position) const {
+  if (!clipData_ || !AudioOutput::Find(outputId_)) return std::nullopt;
+  const AudioVoice::RenderClock c = voice_->ReadClock();
+  if (c.at < 0 || c.step <= 0 || position < c.start || position > c.end) return std::nullopt;
+  return c.at + c.latency + (position - c.start) / c.step;
+}
+
 // ---- parameters
 
 void AudioSource::SetVolume(float volume) {

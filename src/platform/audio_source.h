@@ -10,6 +10,7 @@
 // run plays headlessly with no sound card.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -47,6 +48,15 @@ class AudioSource : public Behaviour {
   void SetTimeSamples(int samples);
   float time() const;
   void SetTime(float seconds);
+
+  // Seconds of the clip heard at wall time `now` (MonotonicSeconds): on a
+  // sound card, the last buffer's render clock carried forward from its stamp
+  // and its latency, never past what has been rendered; with none, the same as
+  // time(). `rendering` tells which of the two it was.
+  double HeardTime(double now, bool* rendering = nullptr) const;
+  // Wall time at which the clip's frame `position` is heard, when the last
+  // buffer rendered it (nullopt otherwise).
+  std::optional<double> HeardAt(double position) const;
 
   float volume() const { return volume_; }
   void SetVolume(float volume);  // 0..1

@@ -39,4 +39,23 @@ void AudioVoice::Finish(double reached, bool ended) {
   position.store(reached);
 }
 
+void AudioVoice::PublishClock(const RenderClock& c) {
+  clockSeq.fetch_add(1);
+  clockStart.store(c.start);
+  clockEnd.store(c.end);
+  clockAt.store(c.at);
+  clockLatency.store(c.latency);
+  clockStep.store(c.step);
+  clockSeq.fetch_add(1);
+}
+
+AudioVoice::RenderClock AudioVoice::ReadClock() const {
+  for (;;) {
+    const std::uint32_t before = clockSeq.load();
+    if (before % 2 != 0) continue;
+    RenderClock c{clockStart.load(), clockEnd.load(), clockAt.load(), clockLatency.load(), clockStep.load()};
+    if (clockSeq.load() == before) return c;
+  }
+}
+
 }  // namespace bb::platform

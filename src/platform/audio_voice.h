@@ -31,6 +31,23 @@ struct AudioVoice {
   std::atomic<std::uint32_t> appliedSeekGen{0};
   std::atomic<std::uint32_t> endedGen{0};  // playGen whose clip ran out
 
+  // ---- the render clock, written by the mixer side once per buffer: the
+  // clip positions at the start and end of the last buffer, the wall time it
+  // was rendered at and the output's latency then (the first frame of that
+  // buffer is heard at renderedAt + latency). Read as one through clockSeq
+  // (odd while being written).
+  std::atomic<std::uint32_t> clockSeq{0};
+  std::atomic<double> clockStart{0};
+  std::atomic<double> clockEnd{0};
+  std::atomic<double> clockAt{-1};  // below 0: nothing rendered yet
+  std::atomic<double> clockLatency{0};
+  std::atomic<double> clockStep{0};  // clip frames per output second at that buffer
+  struct RenderClock {
+    double start = 0, end = 0, at = -1, latency = 0, step = 0;
+  };
+  void PublishClock(const RenderClock& c);
+  RenderClock ReadClock() const;
+
   // ---- owned by the mixer side only
   struct Mix {
     double position = 0;

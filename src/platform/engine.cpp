@@ -326,9 +326,10 @@ void Engine::StepWithDelta(double dt) {
   time += scaled;
   DebugExpand::Tick(unscaledTime);
 
-  // Input.
-  input_.BeginFrame();
+  // Input: what the backend polls now is applied now, so a press is seen in
+  // the frame that reads it, not one frame later.
   backend_->PollInput(*this);
+  input_.BeginFrame();
   afterInput.Invoke(*this);
 
   // Scripts enabled since the last frame start before their first step or Update.

@@ -118,7 +118,11 @@ bool Input::GetGamepadButton(std::string_view button) const {
 
 // ---- feeding --------------------------------------------------------------------
 
-void Input::QueueKeyDown(std::string_view key) { queue_.push_back(Change(Kind::Key, std::string(key), true)); }
+void Input::QueueKeyDown(std::string_view key, double at) {
+  Change c{Kind::Key, std::string(key), true};
+  c.at = at;
+  queue_.push_back(std::move(c));
+}
 void Input::QueueKeyUp(std::string_view key) { queue_.push_back(Change(Kind::Key, std::string(key), false)); }
 
 void Input::QueueKeyRepeat(std::string_view key) { queue_.push_back(Change(Kind::KeyRepeat, std::string(key))); }
@@ -172,9 +176,10 @@ void Input::QueueGamepadRemoved(int id) {
   queue_.push_back(std::move(c));
 }
 
-void Input::QueueGamepadButton(int id, std::string_view button, bool down) {
+void Input::QueueGamepadButton(int id, std::string_view button, bool down, double at) {
   Change c{Kind::PadButton, std::string(button), down};
   c.id = id;
+  c.at = at;
   queue_.push_back(std::move(c));
 }
 
@@ -294,6 +299,7 @@ void Input::BeginFrame() {
   }
   downOrder_.clear();
   anyDown_ = false;
+  pressTime_ = -1;
   scroll_ = 0;
   text_.clear();
 
@@ -317,6 +323,7 @@ void Input::BeginFrame() {
       later.push_back(std::move(c));
       continue;
     }
+    if (c.down && c.at >= 0 && (c.kind == Kind::Key || c.kind == Kind::PadButton)) pressTime_ = std::max(pressTime_, c.at);
     Apply(c);
   }
   queue_ = std::move(later);

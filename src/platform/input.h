@@ -2,7 +2,8 @@
 // Input by name: keyboard keys, mouse, touches, gamepads and typed text, each
 // with went-down / held / went-up per frame. Backends, tests and the autoplay
 // player all feed the same queue; queued changes take effect at the input step
-// of the next frame. Positions are in design pixels (1920 x 1080, origin top
+// of the next frame (a backend polls its events just before that step, so what
+// it polls is seen in the frame it was polled in). Positions are in design pixels (1920 x 1080, origin top
 // left, y down), whatever the window's size.
 
 #include <array>
@@ -46,6 +47,9 @@ class Input {
   // A held key's automatic repeat arrived this frame (text editing uses it).
   bool GetKeyRepeat(std::string_view key) const;
   bool anyKeyDown() const { return anyDown_; }
+  // Wall time (MonotonicSeconds) of the latest key or pad button that went
+  // down this frame, as its event was stamped; below 0 when none was stamped.
+  double pressTime() const { return pressTime_; }
   // The keys that went down this frame, in the order they were pressed.
   const std::vector<std::string>& KeysDownThisFrame() const { return downOrder_; }
   // The fixed list of key names ("None", "LeftArrow", "Return", "A", "Alpha1", "F12", ...).
@@ -77,7 +81,8 @@ class Input {
   const std::string& textThisFrame() const { return text_; }
 
   // ---- fed by backends and tests
-  void QueueKeyDown(std::string_view key);
+  // `at`: when the event happened (MonotonicSeconds), when the backend knows.
+  void QueueKeyDown(std::string_view key, double at = -1);
   void QueueKeyUp(std::string_view key);
   void QueueKeyRepeat(std::string_view key);
   // Down on the next frame, up on the one after.
@@ -89,7 +94,7 @@ class Input {
   void QueueText(std::string_view utf8);
   void QueueGamepadAdded(int id, std::string name);
   void QueueGamepadRemoved(int id);
-  void QueueGamepadButton(int id, std::string_view button, bool down);
+  void QueueGamepadButton(int id, std::string_view button, bool down, double at = -1);
   void QueueGamepadAxis(int id, std::string_view axis, float value);
 
   // Called by the engine at the input step.
@@ -113,6 +118,7 @@ class Input {
     Vec2 position;
     float value = 0;
     TouchPhase phase = TouchPhase::Began;
+    double at = -1;  // when it happened, if stamped
   };
   const KeyState* Find(std::string_view key) const;
   void Apply(const Change& c);
@@ -124,6 +130,7 @@ class Input {
   std::vector<Change> queue_;
   std::vector<std::string> downOrder_;
   bool anyDown_ = false;
+  double pressTime_ = -1;
 
   Vec2 mousePosition_;
   std::array<KeyState, 3> mouse_{};

@@ -72,8 +72,14 @@ PlanState AutoPlayer::Observe() const {
     }
   }
   state.frameBeats = controller.beatDuration > 0 ? platform::Time::deltaTime() / controller.beatDuration : 0;
-  state.restOfBeat =
-      controller.beatDuration > 0 ? std::max(0.0f, 1.0f - controller.beatTimer / controller.beatDuration) : 1.0f;
+  // A press counts for its nearest beat: the slot a press can still take runs to
+  // the end of the judging period open now, half a beat after its beat.
+  const BeatClock& clock = controller.beatClock();
+  const double meant = clock.position() - controller.inputDelay;
+  const double periodEnd = clock.BeatPosition(clock.NearestBeat(meant)) + 0.5 * controller.beatDuration;
+  state.restOfBeat = controller.beatDuration > 0
+                         ? std::clamp(static_cast<float>((periodEnd - meant) / controller.beatDuration), 0.0f, 1.0f)
+                         : 1.0f;
   return state;
 }
 
@@ -87,6 +93,11 @@ void AutoPlayer::Update() {
   }
   const bool ticked = controller->beatTimer < lastTimer_;
   lastTimer_ = controller->beatTimer;
+  // The planner's beats are the judge's periods; a new one opened this frame.
+  const BeatClock& clock = controller->beatClock();
+  const long long period = clock.NearestBeat(clock.position() - controller->inputDelay);
+  const bool opened = period != lastPeriod_;
+  lastPeriod_ = period;
   const LevelManager* level = LevelManager::Instance;
   if (!level || !EnemySpawner::Instance || !PlayerCharacter::Instance) return;
   // One press a beat, read the frame after it is made; Hard also wants most of a beat between two,
@@ -111,8 +122,9 @@ void AutoPlayer::Update() {
   if (hard && !ticked) return;
   PlanState state = Observe();
   state.ticksOnly = hard;
-  // A press in a beat's last frames would be read in the next one.
-  if (!ticked && state.restOfBeat < 3 * state.frameBeats) return;
+  const bool slotBegins = hard ? ticked : opened;
+  // A press in a period's last frames would be read in the next one.
+  if (!slotBegins && state.restOfBeat < 3 * state.frameBeats) return;
   const PlanChoice choice = AutoPlan::Choose(state);
   switch (choice.action) {
     case PlanAction::StrikeLeft:
@@ -123,8 +135,8 @@ void AutoPlayer::Update() {
       Press(level->upKey);
       break;
     case PlanAction::Wait:
-      // On the tick, or in the beat's last frames if a blow planned for it came to nothing.
-      if (ticked || state.restOfBeat < 4 * state.frameBeats) OnIdleTick(state, choice);
+      // As a period opens, or in its last frames if a blow planned for it came to nothing.
+      if (slotBegins || state.restOfBeat < 4 * state.frameBeats) OnIdleTick(state, choice);
       break;
   }
 }

@@ -35,6 +35,7 @@ class AutoPlayer : public platform::Behaviour {
 
   platform::Random random_;
   float lastTimer_ = 0;
+  long long lastPeriod_ = 0;  // the beat whose judging period was open last frame
   float sincePress_ = 0;
   int presses_ = 0;
   bool nextLeft_ = true;

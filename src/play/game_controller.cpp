@@ -7,6 +7,7 @@
 #include "level/run_counts.h"
 #include "meta/experience_store.h"
 #include "platform/log.h"
+#include "platform/monotonic_clock.h"
 #include "platform/prefs.h"
 #include "platform/screen.h"
 #include "platform/xml_record.h"
@@ -113,6 +114,11 @@ void GameController::Start() {
     const float stored = Prefs::GetFloat("InputDelay");
     Log::Info("Input delay value: " + Num(stored));
     inputDelay = stored / 1000.0f;
+  }
+  if (Prefs::HasKey("VisualOffset")) {
+    const float stored = Prefs::GetFloat("VisualOffset");
+    Log::Info("Visual offset value: " + Num(stored));
+    visualOffset = stored / 1000.0f;
   }
 }
 
@@ -223,6 +229,7 @@ void GameController::StartMainTimer() {
   Log::Info("Starting main timer");
   beatTimer = 0;
   timerRunning = true;
+  RestartClock();
   if (!tutorial) StartRoutine(SyncPhaseRoutine());
 }
 
@@ -271,22 +278,60 @@ void GameController::Update() {
   }
   if (paused) return;
   ShowMultiplier();
+  const int ticks = timerRunning ? AdvanceClock() : 0;
   UpdateSongProgress();
   if (!timerRunning) return;
-  const float dt = platform::Time::deltaTime();
-  sinceAction += dt;
-  beatTimer += dt;
+  sinceAction += platform::Time::deltaTime();
+  beatTimer = static_cast<float>(clock_.sinceBeat());
   UpdateBeatPulse();
-  if (beatTimer > 0.98f * beatDuration) {
-    if (justResynced) {
-      justResynced = false;
-    } else if (actionsThisBeat == 0 && sinceAction - inputDelay > beatDuration) {
-      ComboBreak(true);  // a whole beat went by without an action
-    }
-    actionsThisBeat = 0;
+  CloseBeatPeriods();
+  // Every beat crossed ticks, also several in one long frame.
+  const long long first = clock_.beat() - ticks + 1;
+  for (int i = 0; i < ticks && timerRunning; ++i) {
+    beatTicked.Invoke(first + i);
     BeatTick();
-    beatTimer -= beatDuration;
   }
+}
+
+// The beat clock runs on the song as it is heard: the sound card's render
+// clock when there is one, the music player's frame-time position when not
+// (headless runs stay exact). Once the song has stopped (its end, a run that
+// goes on past it) the clock carries on with frame time.
+double GameController::HeardSongPosition(bool* onSoundCard) const {
+  if (onSoundCard) *onSoundCard = false;
+  if (!musicPlayer_ || !musicPlayer_->isPlaying()) return clock_.position() + platform::Time::unscaledDeltaTime();
+  return musicPlayer_->HeardTime(platform::MonotonicSeconds(), onSoundCard);
+}
+
+int GameController::AdvanceClock() {
+  if (!clock_.started()) RestartClock();
+  clock_.SetBeatDuration(beatDuration);
+  bool onSoundCard = false;
+  const double heard = HeardSongPosition(&onSoundCard);
+  clockWall_ = onSoundCard ? platform::MonotonicSeconds() : -1;
+  return clock_.Advance(heard, platform::Time::unscaledDeltaTime(), onSoundCard);
+}
+
+void GameController::RestartClock() {
+  clock_.Start(beatDuration, 0.0);
+  actionBeat_ = std::numeric_limits<long long>::min();
+  closedBeat_ = -1;
+  actionsThisBeat = 0;
+}
+
+// A beat's judging period runs from half a beat before it to half a beat
+// after; when it closes without an action and a whole beat went by since the
+// last one, the player let the beat pass.
+void GameController::CloseBeatPeriods() {
+  const long long open = clock_.NearestBeat(clock_.position() - inputDelay);
+  if (open - 1 <= closedBeat_) return;
+  closedBeat_ = open - 1;
+  if (actionBeat_ < open) actionsThisBeat = 0;  // the actions of the beat now open
+  if (justResynced) {
+    justResynced = false;
+    return;
+  }
+  if (actionBeat_ < closedBeat_ && sinceAction > beatDuration) ComboBreak(true);
 }
 
 void GameController::UpdateBeatPulse() {
@@ -294,10 +339,12 @@ void GameController::UpdateBeatPulse() {
   if (d <= 0) return;
   float pulse = 0;
   if (doubleTempo) {
-    const float h = beatTimer >= 0.5f * d ? beatTimer - 0.5f * d : beatTimer;
+    const float shown = beatTimer + visualOffset - d * std::floor((beatTimer + visualOffset) / d);
+    const float h = shown >= 0.5f * d ? shown - 0.5f * d : shown;
     pulse = h < 0.35f * d ? 1 - Clamp01(h / (0.35f * d)) : Clamp01((h - 0.35f * d) / (0.15f * d));
   } else {
-    const float x = beatTimer - inputDelay + d;
+    // The picture runs ahead of the sound by the visual offset.
+    const float x = beatTimer + visualOffset + d;
     const float p = std::clamp(x - d * std::floor(x / d), 0.0f, d);
     pulse = p < 0.85f * d ? 1 - Clamp01(p / (0.85f * d)) : Clamp01((p - 0.85f * d) / (0.15f * d));
   }
@@ -319,23 +366,47 @@ void GameController::BeatTick() {
   if (hooks.spawnerOnBeat) hooks.spawnerOnBeat();
 }
 
+// A press belongs to the beat nearest to when the player meant it (the heard
+// position less the input delay): presses just before and just after the same
+// beat are that beat's actions, and the beat allows one (two in double tempo or
+// on a custom song the clock is unsure of).
 bool GameController::CheckActionOnBeat() {
+  // On a sound card the press is placed where its event was stamped, not at the frame that read it.
+  double late = 0;
+  const double pressed = gameObject().engine().input().pressTime();
+  if (clockWall_ >= 0 && pressed >= 0) late = std::clamp(clockWall_ - pressed, 0.0, 0.25);
+  const double meant = clock_.position() - late - inputDelay;
+  const long long beat = clock_.NearestBeat(meant);
+  if (beat != actionBeat_) {
+    actionBeat_ = beat;
+    actionsThisBeat = 0;
+  }
   const int n = actionsThisBeat;
   const float s = sinceAction;
   const float d = beatDuration;
-  const float t = beatTimer;
   sinceAction = 0;
   actionsThisBeat = n + 1;
+  double offset = clock_.OffsetFromNearestBeat(meant);
+  if (doubleTempo && d > 0) offset = std::remainder(offset, 0.5 * d);
+  ShowPressTiming(offset);
+  // A later action of the same beat passes only when a beat (less the input delay) went by since the last.
   const bool loose = n == 0 || s >= d - inputDelay;
-  bool strict = false;
-  if (n == 0) strict = s > 0.8f * d;
-  if (n == 1) strict = t > 0.8f * d && s > 0.8f * d;
+  const bool strict = n == 0 && s > 0.8f * d;
   if (doubleTempo) return n + 1 < 3;
   const Difficulty difficulty = LevelManager::Instance ? LevelManager::Instance->difficulty : Difficulty::Normal;
   const bool hard = difficulty == Difficulty::Hard || difficulty == Difficulty::Terror;
   if (!CustomSong()) return hard ? strict : loose;
   if (syncConfidence <= 4) return n + 1 < 3;
   return hard ? loose && s > 0.7f * d : loose;
+}
+
+void GameController::ShowPressTiming(double offset) {
+  lastPressOffset = offset;
+  // One action may ask twice (the guard does): its press counts once.
+  const std::int64_t frame = platform::Time::frameCount();
+  if (frame != timedFrame_) timing.Add(offset);
+  timedFrame_ = frame;
+  if (timingMeter) timingMeter->text = TimingStats::Describe(offset);
 }
 
 // ---- the clock on a custom song's detected beats
@@ -353,6 +424,9 @@ void GameController::ResyncToBeat(const analysis::Beat& beat) {
   Log::Info("====Beat Sync Moment: " + Num(beatTimer) + " (beatDur: " + Num(beatDuration * 1000) +
             ") BPM: " + Num(beat.bpm));
   beatTimer = 0;
+  clock_.Rephase(clock_.position());
+  actionBeat_ = std::numeric_limits<long long>::min();
+  closedBeat_ = -1;
   justResynced = true;
   PlayClick();
   actionsThisBeat = 0;
@@ -383,7 +457,8 @@ float GameController::CurrentAverageMagnitude() {
 
 void GameController::UpdateSongProgress() {
   if (runEnded_ || Shown(resultsScreen) || Shown(endBanner) || initialising) return;
-  songTime += platform::Time::deltaTime();
+  // On the clock's own position while it runs, so a long frame loses no song time.
+  songTime += timerRunning ? static_cast<float>(clock_.lastStep()) : platform::Time::deltaTime();
   if (songProgressBar) songProgressBar->fillAmount = songLength > 0 ? Clamp01(songTime / songLength) : 0;
   if (songTime >= songLength - 4 && hooks.setSpawnPaused) hooks.setSpawnPaused(true, true);
   if (songTime < songLength) return;
@@ -479,6 +554,8 @@ void GameController::RestartRun() {
   ReportStat(StatKind::BeatComboGlobal, comboHits);
   comboHits = 0;
   beatsPlayed = 0;
+  timing.Clear();
+  if (timingMeter) timingMeter->text.clear();
   // The counter shows the new run's count from the start, not the old one's until the first tick.
   if (beatCounterText) beatCounterText->text = "0";
   songTime = 0;
@@ -504,6 +581,8 @@ void GameController::PlaySongFromStart() {
   if (!analyzer_) return;
   analyzer_->Stop();
   analyzer_->Play();
+  // The beats count from the song's start again (a looping song goes round).
+  if (timerRunning) RestartClock();
 }
 
 platform::Routine GameController::RechooseChunk() {

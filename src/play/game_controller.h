@@ -8,6 +8,7 @@
 // carries the song analyser, its event hub and the music player.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,11 @@
 #include "platform/ui/input_field.h"
 #include "meta/stat_kind.h"
 #include "play/controller_hooks.h"
+#include "play/beat_clock.h"
 #include "play/difficulty.h"
 #include "play/results_display.h"
 #include "play/slow_down_effect.h"
+#include "play/timing_stats.h"
 
 namespace bb {
 
@@ -65,6 +68,8 @@ class GameController : public platform::Behaviour {
   platform::GameObject* nameDialog = nullptr;
   platform::InputField* nameField = nullptr;
   platform::GameObject* missedBeatPopup = nullptr;
+  // Early / late / on beat of the last judged press, in ms, near the beat ring.
+  platform::Label* timingMeter = nullptr;
   // The tutorial controller's object; empty outside the tutorial scene.
   platform::GameObject* tutorial = nullptr;
   bool testMode = false;
@@ -77,10 +82,12 @@ class GameController : public platform::Behaviour {
   // ---- run state
   float bpm = 0;
   float beatDuration = 0;
-  float inputDelay = 0;  // seconds
+  float inputDelay = 0;  // seconds; presses arrive this much after the player meant them
+  // Seconds the picture shows a beat before it is heard (stored "VisualOffset", ms).
+  float visualOffset = 0;
   float beatTimer = 0;
   float sinceAction = 0;
-  int actionsThisBeat = 0;
+  int actionsThisBeat = 0;  // actions judged for the beat whose period is open
   bool timerRunning = false;
   bool initialising = true;
   bool paused = false;
@@ -106,7 +113,16 @@ class GameController : public platform::Behaviour {
   int misses = 0;
   int beatsPlayed = 0;
 
+  // The judged presses of the run against the heard beat.
+  TimingStats timing;
+  double lastPressOffset = 0;  // seconds from its nearest beat; negative: early
+  // Raised on every beat tick with the beat's number (also during the start pause).
+  platform::Event<long long> beatTicked;
+
   // ---- the beat clock and the judge
+  const BeatClock& beatClock() const { return clock_; }
+  // The song position heard now (seconds), as the clock is fed it this frame.
+  double HeardSongPosition(bool* onSoundCard = nullptr) const;
   bool CheckActionOnBeat();
   void SyncStrike();
   void ResetSyncMeter();
@@ -170,6 +186,10 @@ class GameController : public platform::Behaviour {
   platform::Routine SyncPhaseRoutine();
   void EndSyncPhase();
   void UpdateBeatPulse();
+  int AdvanceClock();
+  void RestartClock();
+  void CloseBeatPeriods();
+  void ShowPressTiming(double offset);
   void BeatTick();
   void OnAnalyzerBeat(const analysis::Beat& beat);
   void ResyncToBeat(const analysis::Beat& beat);
@@ -198,6 +218,11 @@ class GameController : public platform::Behaviour {
   platform::RoutineHandle slowDown_;
   platform::RoutineHandle popup_;
   bool runEnded_ = false;
+  BeatClock clock_;
+  std::int64_t timedFrame_ = -1;  // frame of the last press counted in `timing`
+  double clockWall_ = -1;  // wall time the clock was read at this frame; below 0 off a sound card
+  long long actionBeat_ = std::numeric_limits<long long>::min();  // beat the last actions were judged for
+  long long closedBeat_ = -1;  // last beat whose judging period has closed
   std::int64_t nameClosedFrame_ = -1;
 };
 

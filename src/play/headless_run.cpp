@@ -1,5 +1,7 @@
 #include "play/headless_run.h"
 
+#include "play/clock_report.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -47,7 +49,8 @@ std::string RunReport::ToJson() const {
          (o.notice.empty() ? std::string() : "  \"notice\": \"" + o.notice + "\",\n") + "  \"songTime\": " + Fixed(songTime, 3) +
          ",\n" + "  \"frames\": " + std::to_string(frames) + ",\n" + "  \"frameMicros\": {\"median\": " +
          Fixed(frameMicrosMedian, 1) + ", \"p99\": " + Fixed(frameMicrosP99, 1) + "},\n" +
-         "  \"counts\": " + counts.ToJson(2) +
+         "  \"counts\": " + counts.ToJson(2) + ",\n" +
+         "  \"timing\": " + timing.ToJson() +
          (abilitiesJson.empty() ? "" : ",\n  \"abilities\": " + abilitiesJson) + "\n}\n";
 }
 
@@ -181,6 +184,13 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
     player->Seed(request.seed);
     player->SetSlips(request.slips);
   }
+  if (!request.clockReportPath.empty()) {
+    auto* report = engine.CreateObject("ClockReport")->AddComponent<ClockReport>();
+    if (!report->Open(request.clockReportPath)) {
+      if (why) *why = "Cannot write " + request.clockReportPath;
+      return 0;
+    }
+  }
   MainActionScene::Register(engine, *config, art);
   engine.LoadScene(MainActionScene::kName);
   return MainActionScene::Parts().controller ? seconds : 0;
@@ -216,6 +226,7 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
   }
   report->outcome = parts.outcome->outcome;
   report->songTime = parts.controller->songTime;
+  report->timing = parts.controller->timing;
   report->frames = frames;
   report->counts = RunCounts::Current();
   Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/run_counts.h"
 #include "platform/engine.h"
 #include "play/difficulty.h"
 #include "play/main_action_scene.h"
+#include "play/timing_stats.h"
 
 namespace bb {
 
@@ -27,6 +29,8 @@ struct RunRequest {
   std::string resultsPath;  // empty: no file
   // Abilities switched on for this run only, by catalogue key.
   std::vector<std::string> abilities;
+  std::string clockReportPath;  // a line per beat tick: when it ticked and when it was heard
+  std::vector<std::pair<double, int>> mainStalls;  // in a window: (song seconds, ms) the main thread sleeps
   bool fromStartScreen = false;  // the menu key goes back to it
   std::string arenaName;    // empty: the level's own
   double frameSeconds = 1.0 / 60.0;
@@ -43,6 +47,7 @@ struct RunReport {
   double frameMicrosP99 = 0;
   std::string abilitiesJson;  // the run's abilities and what they did; empty: none
   RunCounts counts;
+  TimingStats timing;  // the judged presses against the heard beat
 
   std::string ToJson() const;
 };

@@ -204,6 +204,8 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   Hidden(&tip->gameObject());
   engine.CreateObject("FightTips", hud)->AddComponent<FightTips>()->label = tip;
   BuildBeatIndicator(engine, hud);
+  // How the last press sat against the beat, above the ring and its bonus caption.
+  controller.timingMeter = Text(engine, "timing_meter", hud, {760, 796, 400, 40}, "", 32, platform::HAlign::Center);
   BuildKeyHint(engine, hud, chargeCaption);
 
   // The touch controls, hidden until a finger lands on the screen.

@@ -52,6 +52,23 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(c.replay)) return fail("--replay needs a replay file");
     } else if (a == "--save-replay") {
       if (!value(c.saveReplay)) return fail("--save-replay needs a file name");
+    } else if (a == "--clock-report") {
+      if (!value(c.clockReport)) return fail("--clock-report needs a file name");
+    } else if (a == "--stall-main") {
+      if (!value(v)) return fail("--stall-main needs S:MS[,S:MS...]");
+      std::size_t from = 0;
+      while (from <= v.size()) {
+        const std::size_t comma = std::min(v.find(',', from), v.size());
+        const std::string item = v.substr(from, comma - from);
+        const std::size_t colon = item.find(':');
+        long long at = 0, ms = 0;
+        if (colon == std::string::npos || !ParseInt(item.substr(0, colon), at) || !ParseInt(item.substr(colon + 1), ms) ||
+            at < 0 || ms < 1 || ms > 10000)
+          return fail("--stall-main needs S:MS[,S:MS...] with whole seconds and 1 to 10000 ms, not '" + item + "'");
+        c.mainStalls.emplace_back(static_cast<double>(at), static_cast<int>(ms));
+        from = comma + 1;
+      }
+      std::sort(c.mainStalls.begin(), c.mainStalls.end());
     } else if (a == "--data") {
       if (!value(c.data) || c.data.empty()) return fail("--data needs a folder (an empty path is not one)");
     } else if (a == "--seed") {
@@ -103,6 +120,8 @@ std::string CommandLine::Usage() {
          "  --results FILE.json       write the run's numbers when it ends\n"
          "  --replay FILE.xml         watch a saved replay (with --headless: play it and report its numbers)\n"
          "  --save-replay FILE.xml    write the run's replay to FILE when it ends\n"
+         "  --clock-report FILE.json  a line per beat tick: when it ticked and when the sound card played it\n"
+         "  --stall-main S:MS,...     in a window: the game stalls MS ms once the song is S s in\n"
          "  --data DIR                keep settings, replays and caches in DIR\n"
          "  --keep-progress           with --autoplay or --headless: keep the experience, unlocks and scores\n"
          "                            the run earns (else they stay out of your profile)\n"

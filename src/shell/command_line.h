@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bb {
@@ -21,6 +22,9 @@ struct CommandLine {
   std::optional<double> restartAt;   // --restart-at SECONDS (a check of the pause and restart)
   int slips = 0;                           // --slips N
   std::string screenshotOn;                // --screenshot-on WHAT
+  std::string clockReport;           // --clock-report FILE.json (a line per beat tick)
+  // --stall-main S:MS[,S:MS...]: the main thread sleeps MS ms once the song is S s in (a hitch check).
+  std::vector<std::pair<double, int>> mainStalls;
   bool help = false;                 // --help, -h
   std::vector<std::string> abilities;  // --ability KEY, repeatable: switched on for this run
   std::string scene;                 // --scene NAME: the menus open there

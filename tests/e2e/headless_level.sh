@@ -17,7 +17,8 @@ run() {
 run 1
 run 2
 r="$work/run1.json"
-for key in victory score kills misses beatsPlayed damageTaken maxCombo songTime frames frameMicros median p99; do
+for key in victory score kills misses beatsPlayed damageTaken maxCombo songTime frames frameMicros median p99 \
+    timing meanMs spreadMs early late onBeat; do
   grep -q "\"$key\":" "$r" || fail "the results lack $key"
 done
 grep -q '"victory": true' "$r" || { cat "$r"; fail "autoplay lost level 1"; }

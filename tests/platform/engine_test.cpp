@@ -225,6 +225,52 @@ TEST(Input, QueuedKeysTakeEffectOnTheNextFrame) {
   EXPECT_FALSE(engine.input().GetKeyUp("LeftArrow"));
 }
 
+// A backend whose events arrive while the engine polls: the key pressed on a
+// frame is down on that frame.
+class PressingBackend : public Backend {
+ public:
+  double BeginFrame(Engine&) override { return 1.0 / 60.0; }
+  void PollInput(Engine& engine) override {
+    ++polls;
+    if (polls == pressOn) engine.input().QueueKeyDown("Space");
+    if (polls == pressOn + 1) engine.input().QueueKeyUp("Space");
+  }
+  int polls = 0;
+  int pressOn = 3;
+};
+
+TEST(Input, AnEventPolledInAFrameIsSeenInThatFrame) {
+  auto owned = std::make_unique<PressingBackend>();
+  PressingBackend* backend = owned.get();
+  Engine engine(std::move(owned));
+  std::vector<std::int64_t> downOn;
+  class Reader : public Behaviour {
+   public:
+    std::vector<std::int64_t>* downOn = nullptr;
+    void Update() override {
+      if (gameObject().engine().input().GetKeyDown("Space")) downOn->push_back(Time::frameCount());
+    }
+  };
+  engine.CreateObject("reader")->AddComponent<Reader>()->downOn = &downOn;
+  engine.StepFrames(6);
+  ASSERT_EQ(backend->polls, 6);
+  EXPECT_EQ(downOn, std::vector<std::int64_t>{3});
+}
+
+TEST(Input, APressKeepsItsEventTimeForTheFrameItIsSeenIn) {
+  Engine engine;
+  engine.input().QueueKeyDown("A", 12.25);
+  engine.input().QueueGamepadAdded(3, "Pad");
+  engine.Step();
+  EXPECT_EQ(engine.input().pressTime(), 12.25);
+  engine.input().QueueGamepadButton(3, "A", true, 12.5);
+  engine.input().QueueKeyDown("B");  // not stamped: the stamped one stays the latest
+  engine.Step();
+  EXPECT_EQ(engine.input().pressTime(), 12.5);
+  engine.Step();
+  EXPECT_LT(engine.input().pressTime(), 0);
+}
+
 TEST(Time, DeltaTimeScalesAndIsCapped) {
   Engine engine;
   engine.timeScale = 0.5f;

@@ -26,12 +26,12 @@ TEST(BeatClock, TicksKeepTheMeanPeriodOverAHundredBeats) {
     world.RunBareClock(120);
     const double start = world.engine.time;
     while (ticks.size() < 100) world.engine.Step();
-    // The first tick comes once 98 % of a beat (0.49 s) has gone by.
-    EXPECT_GT(ticks.front() - start, 0.49) << frame;
-    EXPECT_LE(ticks.front() - start, 0.49 + frame + 1e-6) << frame;
-    // The hundredth tick at 99.98 beats: 50 s, less a hundredth, within a frame.
-    EXPECT_GT(ticks.back() - start, 49.99 - 1e-4) << frame;
-    EXPECT_LE(ticks.back() - start, 49.99 + frame + 1e-4) << frame;
+    // The first tick comes on the frame that reaches the first beat (0.5 s).
+    EXPECT_GT(ticks.front() - start, 0.5 - frame) << frame;
+    EXPECT_LE(ticks.front() - start, 0.5 + frame + 1e-6) << frame;
+    // The hundredth at 50 s, within a frame.
+    EXPECT_GT(ticks.back() - start, 50.0 - frame - 1e-4) << frame;
+    EXPECT_LE(ticks.back() - start, 50.0 + frame + 1e-4) << frame;
   }
 }
 
@@ -81,65 +81,6 @@ TEST(BeatClock, MKeyMutesAndUnmutesTheMetronomeOnBuiltInLevels) {
   world.engine.input().Tap("M");
   world.engine.StepFrames(2);
   EXPECT_FLOAT_EQ(world.metronome->volume(), 0.0f);
-}
-
-// One call of CheckActionOnBeat with the clock state before it.
-struct JudgeCase {
-  const char* what;
-  bool custom;
-  int confidence;
-  Difficulty difficulty;
-  bool doubleTempo;
-  float inputDelay;
-  int actionsBefore;  // n
-  float sinceAction;  // s, in beats
-  float beatTimer;    // t, in beats
-  bool onBeat;
-};
-
-TEST(BeatJudge, Table) {
-  using D = Difficulty;
-  const JudgeCase cases[] = {
-      // built-in, Relax / Normal: the loose test
-      {"normal first action", false, 0, D::Normal, false, 0, 0, 0.1f, 0.1f, true},
-      {"normal second 0.2 s later", false, 0, D::Normal, false, 0, 1, 0.4f, 0.5f, false},
-      {"normal second, delay 0.3 s", false, 0, D::Normal, false, 0.3f, 1, 0.4f, 0.5f, true},
-      {"normal second, delay 0.29 s", false, 0, D::Normal, false, 0.29f, 1, 0.4f, 0.5f, false},
-      {"relax second a beat later", false, 0, D::Relax, false, 0, 1, 1.0f, 0.9f, true},
-      // built-in, Hard / Terror: the strict test
-      {"hard first, half a beat after the last", false, 0, D::Hard, false, 0, 0, 0.5f, 0.2f, false},
-      {"hard first, 0.81 beat after the last", false, 0, D::Hard, false, 0, 0, 0.81f, 0.2f, true},
-      {"hard first, input delay does not help", false, 0, D::Hard, false, 0.3f, 0, 0.5f, 0.2f, false},
-      {"hard early strike for the next beat", false, 0, D::Terror, false, 0, 1, 0.85f, 0.9f, true},
-      {"hard second too soon in the beat", false, 0, D::Hard, false, 0, 1, 0.85f, 0.7f, false},
-      {"hard third never", false, 0, D::Hard, false, 0, 2, 2.0f, 0.95f, false},
-      // double tempo: two actions per beat
-      {"double tempo second", false, 0, D::Hard, true, 0, 1, 0.1f, 0.3f, true},
-      {"double tempo third", false, 0, D::Normal, true, 0, 2, 0.1f, 0.4f, false},
-      // custom songs by clock confidence
-      {"custom low confidence second", true, 4, D::Hard, false, 0, 1, 0.05f, 0.2f, true},
-      {"custom low confidence third", true, 0, D::Normal, false, 0, 2, 0.05f, 0.2f, false},
-      {"custom confident normal second", true, 5, D::Normal, false, 0, 1, 0.3f, 0.5f, false},
-      {"custom confident normal first", true, 5, D::Normal, false, 0, 0, 0.1f, 0.1f, true},
-      {"custom confident hard, 0.6 beat", true, 5, D::Hard, false, 0, 0, 0.6f, 0.1f, false},
-      {"custom confident hard, 0.75 beat", true, 5, D::Terror, false, 0, 0, 0.75f, 0.1f, true},
-  };
-  for (const JudgeCase& c : cases) {
-    PlayWorld world;
-    GameController& g = *world.MakeController();
-    world.level->customMode = c.custom;
-    world.level->difficulty = c.difficulty;
-    g.beatDuration = 0.5f;
-    g.syncConfidence = c.confidence;
-    g.doubleTempo = c.doubleTempo;
-    g.inputDelay = c.inputDelay;
-    g.actionsThisBeat = c.actionsBefore;
-    g.sinceAction = c.sinceAction * 0.5f;
-    g.beatTimer = c.beatTimer * 0.5f;
-    EXPECT_EQ(g.CheckActionOnBeat(), c.onBeat) << c.what;
-    EXPECT_EQ(g.sinceAction, 0.0f) << c.what;
-    EXPECT_EQ(g.actionsThisBeat, c.actionsBefore + 1) << c.what;
-  }
 }
 
 TEST(BeatJudge, HardEarlyStrikeTakesTheNextBeat) {

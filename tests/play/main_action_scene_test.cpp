@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -228,6 +230,34 @@ TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
   }
   EXPECT_EQ(jumpers, 6);
   EXPECT_EQ(bosses, 1);
+}
+
+// A player who presses on the heard beat with a human spread of +-45 ms
+// opens the fight in six presses, whichever side of the beat each one lands.
+TEST_F(MainActionRun, PressesWithinFortyFiveMsOfTheBeatPassTheSyncPhaseInSix) {
+  GameController& g = *parts().controller;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((!g.timerRunning || g.initialising || !g.syncPhase) && std::chrono::steady_clock::now() < until) {
+    if (!g.analyzer()->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    engine.Step();
+  }
+  ASSERT_TRUE(g.syncPhase && !g.initialising);
+  const double frame = platform::Time::unscaledDeltaTime();
+  std::mt19937 rng(45);
+  std::uniform_real_distribution<double> spread(-0.045, 0.045);
+  int presses = 0;
+  long long beat = g.beatClock().NearestBeat(g.beatClock().position()) + 1;
+  while (g.syncPhase && presses < 12) {
+    const double at = g.beatClock().BeatPosition(beat++) + spread(rng);
+    // The key goes down in the first frame at or past `at`.
+    while (g.beatClock().position() + frame < at) engine.Step();
+    engine.input().Tap(level->leftKey);
+    engine.StepFrames(2);
+    ++presses;
+  }
+  EXPECT_EQ(presses, 6);
+  EXPECT_FALSE(g.syncPhase);
+  EXPECT_EQ(g.timing.presses(), 6);
 }
 
 TEST_F(MainActionRun, AStrikeOnTheBeatKillsTheHeadAndTheControllerCountsIt) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio_device.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,6 +36,12 @@ bool SdlAudioDevice::Open() {
     subsystem_ = false;
     return false;
   }
+  // SDL reports no latency of its own: a buffer rendered now is heard once the
+  // one queued before it has played (BB_AUDIO_LATENCY_MS overrides, for a sink
+  // known to hold more).
+  double latency = static_cast<double>(have.samples) / std::max(1, have.freq);
+  if (const char* ms = std::getenv("BB_AUDIO_LATENCY_MS")) latency = std::atof(ms) / 1000.0;
+  output_.SetLatency(latency);
   AudioOutput::SetCurrent(&output_);
   SDL_PauseAudioDevice(device_, 0);
   return true;

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/monotonic_clock.h"
 #include "platform/presentation.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_keys.h"
@@ -267,6 +268,17 @@ Vec2 SdlBackend::TouchToDesign(float x, float y) const {
   return {(x * static_cast<float>(w) - v.x) / v.scale, (y * static_cast<float>(h) - v.y) / v.scale};
 }
 
+namespace {
+
+// An event's SDL stamp (ms since SDL started) on the monotonic clock: how long
+// ago it happened, taken from now.
+double EventTime(Uint32 stamp) {
+  const Uint32 ago = SDL_GetTicks() - stamp;
+  return MonotonicSeconds() - (ago < 1000 ? ago / 1000.0 : 0.0);
+}
+
+}  // namespace
+
 void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
   Input& in = engine.input();
   switch (e.type) {
@@ -282,7 +294,7 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
         break;
       }
       const bool down = e.type == SDL_KEYDOWN;
-      down ? in.QueueKeyDown(name) : in.QueueKeyUp(name);
+      down ? in.QueueKeyDown(name, EventTime(e.key.timestamp)) : in.QueueKeyUp(name);
       if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) RequestScreenshot();
       if (down && e.key.keysym.scancode == SDL_SCANCODE_F11) Screen::SetFullScreen(!Screen::fullScreen());
       break;
@@ -334,7 +346,7 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (const char* name = GamepadButtonName(e.cbutton.button))
-        in.QueueGamepadButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        in.QueueGamepadButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN, EventTime(e.cbutton.timestamp));
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (const char* name = GamepadAxisName(e.caxis.axis))

@@ -110,13 +110,13 @@ TEST_F(SdlBackendTest, AGameControllerArrivesWithItsNameButtonsAndAxes) {
   pad.name = "Test Pad";
   const int device = SDL_JoystickAttachVirtualEx(&pad);
   ASSERT_GE(device, 0) << SDL_GetError();
-  engine->StepFrames(2);  // polled in one frame, seen in the next
+  engine->StepFrames(2);  // the pad arrives with the events polled
   ASSERT_EQ(engine->input().GetJoystickNames(), (std::vector<std::string>{"Test Pad"}));
   SDL_Joystick* joystick = SDL_JoystickFromInstanceID(engine->input().gamepads()[0].id);
   ASSERT_NE(joystick, nullptr);
   SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
   SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-  engine->StepFrames(2);
+  engine->Step();  // polled and seen in the same frame
   EXPECT_TRUE(engine->input().GetGamepadButtonDown("A"));
   EXPECT_FLOAT_EQ(engine->input().gamepads()[0].GetAxis("LeftX"), -1.0f);
   SDL_JoystickDetachVirtual(device);
