@@ -671,18 +671,16 @@ class FightOnTheLanes : public MainActionRun {
     return boss;
   }
 
-  // Steps to a frame in the last sixth of a beat, so that a second action
-  // right after the next tick is on the beat too.
+  // Steps to a frame in the last sixth of a beat, after the period of any
+  // action already made: a press there is the first action of the coming beat.
   void StepToBeatEnd() {
     const GameController& g = *parts().controller;
     while (g.actionsThisBeat > 0) engine.Step();
     while (g.beatTimer < 0.83f * g.beatDuration) engine.Step();
   }
-  void StepPastTick() {
-    const GameController& g = *parts().controller;
-    const float before = g.beatTimer;
-    while (g.beatTimer >= before) engine.Step();
-  }
+  // On to the next beat's own press: a press belongs to its nearest beat, so
+  // the action after one just before a tick waits for the beat after.
+  void StepToNextBeat() { StepToBeatEnd(); }
   void Tap(bool left) {
     const int misses = parts().controller->misses;
     engine.input().Tap(left ? level->leftKey : level->rightKey);
@@ -697,15 +695,18 @@ class FightOnTheLanes : public MainActionRun {
 };
 
 TEST_F(FightOnTheLanes, ABlowOnAMinibossInMidJumpMovesNoOtherEnemyAcross) {
+  // The jump lasts a tenth of a second: two blows that close are two actions of one beat, which
+  // double tempo allows.
+  parts().controller->doubleTempo = true;
   StepToBeatEnd();
   MinibossEnemy& boss = Boss(true, -80, {MinibossStep::Jump, MinibossStep::Jump, MinibossStep::None});
   Enemy& behind = Place("Kappa", true, -400);
   Tap(true);
   ASSERT_TRUE(boss.jumpingOver);
   ASSERT_TRUE(InLane(boss, false));
-  // Still in the air, the miniboss heads the right lane and stands in reach: the next beat's blow
-  // on that side meets it.
-  StepPastTick();
+  // Still in the air, the miniboss heads the right lane and stands in reach: a blow on that side
+  // meets it.
+  engine.Step();
   ASSERT_TRUE(boss.jumpingOver);
   const int health = boss.health;
   Tap(false);
@@ -768,7 +769,7 @@ TEST_F(FightOnTheLanes, ARestartLeavesNoDiscFlyingAndTheFighterOnTheFloor) {
   Tap(true);
   ASSERT_TRUE(kappa.dying);
   fighter().EquipWeapon(WeaponType::WeaponDisc, 3);
-  StepPastTick();
+  StepToNextBeat();
   Tap(false);
   ASSERT_EQ(parts().lanes->discs.size(), 1u);
   ASSERT_NE(fighter().x, 1.0f) << "the strike's dash moved the fighter";
@@ -802,7 +803,7 @@ TEST_F(FightOnTheLanes, AWeaponWonByAKillKeepsEveryUseAndTheKillCountsForTheHand
   EXPECT_EQ(fighter().weaponUses, 4);
   EXPECT_EQ(fighter().swordKills, 0);
   Enemy& next = Place("Kappa", true, -90);
-  StepPastTick();
+  StepToNextBeat();
   Tap(true);
   ASSERT_TRUE(next.dying);
   EXPECT_EQ(fighter().weaponUses, 3);
@@ -826,7 +827,7 @@ TEST_F(FightOnTheLanes, TheZoneDrawnStaysAroundTheFighterAndShowsTheReachOfEachS
     Enemy& kappa = Place("Kappa", true, -140);
     Tap(true);
     ASSERT_TRUE(kappa.dying);
-    StepPastTick();
+    StepToNextBeat();
   }
   engine.StepFrames(10);
   const float x = fighter().gameObject().transform().localPosition.x;
