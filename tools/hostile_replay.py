@@ -134,7 +134,8 @@ def main():
     for tool in (game, analyze, render):
         if not os.access(tool, os.X_OK):
             sys.exit("no %s: build the game first" % tool)
-    level = [game, "--level", "1", "--headless", "--autoplay", "--results", "run.json"]
+    level = [game, "--level", "1", "--headless", "--autoplay", "--keep-progress",
+             "--results", "run.json"]  # the real store: it is one of the files corrupted
     demo = [game, "--demo-ui", "--headless"]
     deep_xml = lambda data: sub_first(r"<intesityLevelList>", "<intesityLevelList>" + "<a>" * 200000)(data)
     deep_json = lambda key: sub_first(r'"%s":' % key, '"%s": ' % key + "[" * 200000 + "0" + "]" * 200000 + ', "x":')
