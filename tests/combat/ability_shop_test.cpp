@@ -159,7 +159,9 @@ TEST(ShopLanguages, EveryCaptionIsTheLanguagesOwn) {
     EXPECT_GT(labels, 10) << code;
     EXPECT_EQ(title == "Abilities", code == "EN") << code << ": " << title;
     const AbilityShop* shop = engine.Find("AbilityShop")->GetComponent<AbilityShop>();
-    if (code == "EN") EXPECT_EQ(shop->expLabel->text, "Exp: 9500");
+    if (code == "EN") {
+      EXPECT_EQ(shop->expLabel->text, "Exp: 9500");
+    }
   }
   platform::Localization::Configure();
   platform::Prefs::Close();
