@@ -123,10 +123,10 @@ void ResultsScreen::RefreshLocalScores() {
 }
 
 void ResultsScreen::ShowTiming(float meanOffsetMs, float spreadMs) {
-  char text[96];
-  std::snprintf(text, sizeof text, "Timing %+.0f ms, spread %.0f ms", static_cast<double>(meanOffsetMs),
-                static_cast<double>(spreadMs));
-  Put(timingLabel, text);
+  char mean[24], spread[24];
+  std::snprintf(mean, sizeof mean, "%+.0f", static_cast<double>(meanOffsetMs));
+  std::snprintf(spread, sizeof spread, "%.0f", static_cast<double>(spreadMs));
+  Put(timingLabel, PlayText("results_timing", "Timing {0} ms, spread {1} ms", {mean, spread}));
 }
 
 // ---- experience --------------------------------------------------------------
@@ -211,11 +211,11 @@ void ResultsScreen::SaveReplay() {
   const ReplaySave saved = ReplayStore::Save(ReplayRun::OfCurrentRun(name), replace, &error);
   if (saved == ReplaySave::NameTaken) {
     pendingReplace_ = name;
-    askAgain("\"" + name + "\" exists: Enter replaces it, or change the name");
+    askAgain(PlayText("results_name_taken", "\"{0}\" exists: Enter replaces it, or change the name", {name}));
     return;
   }
   if (saved == ReplaySave::Failed) {
-    askAgain("Cannot save: " + error);
+    askAgain(PlayText("results_cannot_save", "Cannot save: {0}", {error}));
     return;
   }
   CloseSaveDialog();
