@@ -237,11 +237,12 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
   engine.targetFrameRate = 60;
   {
     Presentation presentation(engine);
+    // A run started from the command line has not been through the start scene's
+    // language choice; the scene's words are chosen as it is built.
+    if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
     if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) {
       status = 1;
     } else {
-      // A run started from the command line has not been through the start scene's language choice.
-      if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
       bb::RunTitle::Add(engine, request.songPath.empty() ? request.level : 0, request.songPath, request.difficulty);
       if (auto moment = bb::FightShots::When(shotOn)) {
         // A run that ends first is pictured as it ends.

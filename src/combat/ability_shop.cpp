@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/ui/ui_input.h"
 #include "play/menu_audio.h"
+#include "play/play_text.h"
 
 namespace bb {
 
@@ -110,7 +111,7 @@ bool AbilityShop::dialogOpen() const { return buyDialog && buyDialog->activeSelf
 
 void AbilityShop::RefreshExp() {
   const AbilityManager* manager = AbilityManager::Instance;
-  if (expLabel) expLabel->text = "Exp: " + std::to_string(manager ? manager->CurrentExp() : 0);
+  if (expLabel) expLabel->text = PlayText("shop_exp", "Exp: {0}", {std::to_string(manager ? manager->CurrentExp() : 0)});
 }
 
 AbilityShopItem* AbilityShop::FindItem(const std::string& name) const {
@@ -192,7 +193,7 @@ void AbilityShop::ConfirmAbilityBuy() {
   AbilityManager* manager = AbilityManager::Instance;
   if (!manager || !manager->UnlockAbility(pendingAbility.name)) {
     // The dialog stays open; it says why.
-    if (buyProblem) buyProblem->text = "Not enough experience";
+    if (buyProblem) buyProblem->text = PlayText("shop_not_enough", "Not enough experience");
     return;
   }
   Log::Info("Ability unlocked");
@@ -252,8 +253,8 @@ void Build(platform::Engine& engine) {
   GameObject* panel = engine.CreateObject("AbilityShop");
   auto* shop = panel->AddComponent<AbilityShop>();
   shop->onBack = std::exchange(pendingBack, {});
-  Text(engine, "title", panel, {0, 36, 1920, 90}, "Abilities", 72, platform::HAlign::Center);
-  shop->expLabel = Text(engine, "exp", panel, {1400, 56, 420, 60}, "Exp: ", 46, platform::HAlign::Right);
+  Text(engine, "title", panel, {0, 36, 1920, 90}, PlayText("shop_title", "Abilities"), 72, platform::HAlign::Center);
+  shop->expLabel = Text(engine, "exp", panel, {1400, 56, 420, 60}, PlayText("shop_exp", "Exp: {0}", {""}), 46, platform::HAlign::Right);
   shop->expLabel->color = kGold;
 
   shop->grid = engine.CreateObject("grid", panel);
@@ -280,7 +281,7 @@ void Build(platform::Engine& engine) {
     GameObject* marker = engine.CreateObject("active", &button->gameObject());
     auto* strip = Put<platform::Image>(engine, "strip", marker, {0, 256, 220, 14});
     strip->color = kGold;
-    auto* on = Text(engine, "on", marker, {6, 226, 208, 34}, "Active", 26, platform::HAlign::Center);
+    auto* on = Text(engine, "on", marker, {6, 226, 208, 34}, PlayText("shop_active", "Active"), 26, platform::HAlign::Center);
     on->color = kGold;
     item->activeMarker = marker;
     button->onClick.Add([item] { item->OnClick(); });
@@ -288,18 +289,18 @@ void Build(platform::Engine& engine) {
     if (!first) first = button;
   }
 
-  Text(engine, "active_caption", panel, {120, 745, 400, 50}, "Active abilities", 36);
+  Text(engine, "active_caption", panel, {120, 745, 400, 50}, PlayText("shop_active_caption", "Active abilities"), 36);
   shop->activeBar = engine.CreateObject("activeBar", panel);
   shop->activeBar->transform().localPosition = {120, 800, 0};
 
-  auto* reset = Put<platform::Button>(engine, "reset", panel, {1200, 960, 300, 72}, "Reset");
+  auto* reset = Put<platform::Button>(engine, "reset", panel, {1200, 960, 300, 72}, PlayText("shop_reset", "Reset"));
   reset->color = {0.45f, 0.2f, 0.25f, 1};
   reset->onClick.Add([shop] { shop->ResetAbilities(); });
-  auto* back = Put<platform::Button>(engine, "back", panel, {1520, 960, 300, 72}, "Back");
+  auto* back = Put<platform::Button>(engine, "back", panel, {1520, 960, 300, 72}, PlayText("shop_back", "Back"));
   back->color = {0.3f, 0.22f, 0.5f, 1};
   back->onClick.Add([shop] { shop->Back(); });
   Text(engine, "hint", panel, {120, 980, 1000, 40},
-       "Arrows or d-pad: choose    Return or A: buy, switch on or off    Escape or B: back", 26);
+       PlayText("shop_hint", "Arrows or d-pad: choose    Return or A: buy, switch on or off    Escape or B: back"), 26);
 
   GameObject* dialog = engine.CreateObject("buyDialog", panel);
   dialog->transform().localPosition = {510, 230, 0};
@@ -310,15 +311,15 @@ void Build(platform::Engine& engine) {
   shop->buyName = Text(engine, "name", dialog, {280, 40, 580, 60}, "", 48);
   shop->buyDescription = Text(engine, "description", dialog, {280, 110, 580, 180}, "", 32);
   shop->buyDescription->style.wrap = true;
-  Text(engine, "cost_caption", dialog, {280, 300, 160, 50}, "Cost:", 36);
+  Text(engine, "cost_caption", dialog, {280, 300, 160, 50}, PlayText("shop_cost", "Cost:"), 36);
   shop->buyCost = Text(engine, "cost", dialog, {420, 300, 300, 50}, "", 36);
   shop->buyCost->color = kGold;
   shop->buyProblem = Text(engine, "problem", dialog, {40, 360, 820, 50}, "", 32, platform::HAlign::Center);
   shop->buyProblem->color = {1, 0.5f, 0.45f, 1};
-  shop->buyButton = Put<platform::Button>(engine, "buy", dialog, {160, 420, 260, 76}, "Buy");
+  shop->buyButton = Put<platform::Button>(engine, "buy", dialog, {160, 420, 260, 76}, PlayText("shop_buy", "Buy"));
   shop->buyButton->color = {0.2f, 0.45f, 0.3f, 1};
   shop->buyButton->onClick.Add([shop] { shop->ConfirmAbilityBuy(); });
-  auto* cancel = Put<platform::Button>(engine, "cancel", dialog, {480, 420, 260, 76}, "Cancel");
+  auto* cancel = Put<platform::Button>(engine, "cancel", dialog, {480, 420, 260, 76}, PlayText("shop_cancel", "Cancel"));
   cancel->color = {0.35f, 0.3f, 0.4f, 1};
   cancel->onClick.Add([shop] { shop->DeclineBuy(); });
   RaiseGraphics(*dialog, kDialogOrder);

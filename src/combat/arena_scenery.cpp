@@ -21,7 +21,11 @@ void ArenaScenery::Start() {
   if (const platform::Camera* camera = platform::Camera::Main(); !(viewReach > 0) && camera && camera->zoom > 0) {
     viewReach = static_cast<float>(platform::Screen::designWidth) / (2 * camera->zoom) + kCameraTrail;
   }
-  for (SceneryLayer& layer : layers) BuildLayer(layer);
+  // A lower quality level leaves out the layers it cannot afford.
+  const int quality = platform::QualitySettings::GetQualityLevel();
+  for (SceneryLayer& layer : layers) {
+    if (layer.minQuality <= quality) BuildLayer(layer);
+  }
   currentLighting = lighting;
   platform::Engine& engine = gameObject().engine();
   if (platform::GameObject* camera = engine.Find("MainCamera"); camera && !cameraEffectTemplate.empty()) {
@@ -34,7 +38,9 @@ void ArenaScenery::Start() {
 
 void ArenaScenery::Update() {
   const float playerX = FightLinks::Hooks().PlayerX();
-  for (SceneryLayer& layer : layers) Recycle(layer, playerX);
+  for (SceneryLayer& layer : layers) {
+    if (!layer.pieces.empty()) Recycle(layer, playerX);
+  }
 }
 
 std::string_view ArenaScenery::TemplateNameOf(const platform::GameObject& piece) {

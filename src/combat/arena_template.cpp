@@ -63,6 +63,11 @@ bool ReadLayer(const json& doc, ArenaLayerArt& art, std::string* error) {
     *error = where + ": segmentLength must be at least 1";
     return false;
   }
+  layer.minQuality = doc.value("minQuality", 0);
+  if (layer.minQuality < 0 || layer.minQuality > 3) {
+    *error = where + ": minQuality must be 0 to 3";
+    return false;
+  }
   for (auto [key, range] : {std::pair{"firstX", &layer.firstX}, std::pair{"gap", &layer.gap},
                             std::pair{"y", &layer.y}, std::pair{"z", &layer.z}}) {
     if (!ReadRange(doc.value(key, json()), *range, where + " " + key, error)) return false;

@@ -21,6 +21,9 @@ struct SceneryRange {
 
 struct SceneryLayer {
   float segmentLength = 1000;
+  // The lowest quality level (0..3) that still shows the layer; below it the
+  // layer builds no pieces.
+  int minQuality = 0;
   SceneryRange firstX;
   SceneryRange gap{1000, 1000};
   SceneryRange y;

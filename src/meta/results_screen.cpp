@@ -13,6 +13,8 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/score_rules.h"
+#include "play/play_text.h"
+#include "platform/localization.h"
 
 namespace bb {
 namespace {
@@ -78,7 +80,7 @@ void ResultsScreen::ShowResults(int score, int kills, int misses, bool isVictory
   const Difficulty difficulty = level ? level->difficulty : Difficulty::Normal;
   const bool custom = level && level->customMode;
   if (banner) banner->color = isVictory ? victoryColor : defeatColor;
-  Put(bannerLabel, isVictory ? "Victory" : "Defeat");
+  Put(bannerLabel, isVictory ? PlayText("results_victory", "Victory") : PlayText("results_defeat", "Defeat"));
   Put(scoreLabel, std::to_string(score));
   Put(killsLabel, std::to_string(kills));
   Put(missesLabel, std::to_string(misses));
@@ -86,7 +88,9 @@ void ResultsScreen::ShowResults(int score, int kills, int misses, bool isVictory
   Put(damageLabel, std::to_string(damage));
   Put(maxComboLabel, std::to_string(maxCombo));
   Put(tempoLabel, controller ? FactorText(controller->bpm) : "");
-  Put(levelNameLabel, level ? level->levelName : "");
+  // A built-in level by its shown name; a player's song keeps its own.
+  const std::string levelKey = level ? "level_" + level->levelName : std::string();
+  Put(levelNameLabel, !level ? "" : platform::Localization::HasKey(levelKey) ? platform::Localization::Get(levelKey) : level->levelName);
   Put(difficultyLabel, DifficultyName(difficulty));
   Log::Info("Showing the leaderboard");
   const float seconds = controller ? controller->songTime : 0;
@@ -124,10 +128,10 @@ void ResultsScreen::RefreshLocalScores() {
 void ResultsScreen::ShowNotice(const std::string& notice) { Put(noticeLabel, notice); }
 
 void ResultsScreen::ShowTiming(float meanOffsetMs, float spreadMs) {
-  char text[96];
-  std::snprintf(text, sizeof text, "Timing %+.0f ms, spread %.0f ms", static_cast<double>(meanOffsetMs),
-                static_cast<double>(spreadMs));
-  Put(timingLabel, text);
+  char mean[24], spread[24];
+  std::snprintf(mean, sizeof mean, "%+.0f", static_cast<double>(meanOffsetMs));
+  std::snprintf(spread, sizeof spread, "%.0f", static_cast<double>(spreadMs));
+  Put(timingLabel, PlayText("results_timing", "Timing {0} ms, spread {1} ms", {mean, spread}));
 }
 
 // ---- experience --------------------------------------------------------------
@@ -182,7 +186,7 @@ void ResultsScreen::OnSaveReplayButton() {
   Show(saveDialog, true);
   pendingReplace_.clear();
   const std::tm now = localTime ? localTime() : LocalNow();
-  Put(saveDialogCaption, "Save the replay as");
+  Put(saveDialogCaption, PlayText("results_save_as", "Save the replay as"));
   if (!saveNameField) return;
   saveNameField->SetText(ReplayStore::FreeDefaultName(now));
   saveNameField->BeginEdit();
@@ -204,7 +208,7 @@ void ResultsScreen::SaveReplay() {
     if (saveNameField) saveNameField->BeginEdit();
   };
   if (name.find_first_not_of(' ') == std::string::npos) {
-    askAgain("The replay needs a name");
+    askAgain(PlayText("results_needs_name", "The replay needs a name"));
     return;
   }
   const bool replace = pendingReplace_ == name;
@@ -212,16 +216,16 @@ void ResultsScreen::SaveReplay() {
   const ReplaySave saved = ReplayStore::Save(ReplayRun::OfCurrentRun(name), replace, &error);
   if (saved == ReplaySave::NameTaken) {
     pendingReplace_ = name;
-    askAgain("\"" + name + "\" exists: Enter replaces it, or change the name");
+    askAgain(PlayText("results_name_taken", "\"{0}\" exists: Enter replaces it, or change the name", {name}));
     return;
   }
   if (saved == ReplaySave::Failed) {
-    askAgain("Cannot save: " + error);
+    askAgain(PlayText("results_cannot_save", "Cannot save: {0}", {error}));
     return;
   }
   CloseSaveDialog();
   Show(replaySaveObject, false);
-  Put(saveMessage, "Replay saved as " + name);
+  Put(saveMessage, PlayText("results_saved_as", "Replay saved as {0}", {name}));
 }
 
 void ResultsScreen::CloseSaveDialog() {
@@ -277,27 +281,27 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
 
   const float captionX = 320, valueX = 620, top = 236, step = 46;
   int row = 0;
-  auto line = [&](const char* caption, GameObject* under) {
+  auto line = [&](const char* caption, const char* key, GameObject* under) {
     const float y = top + step * static_cast<float>(row++);
-    Text(engine, under, caption, {captionX, y, 300, 46}, 34, caption);
+    Text(engine, under, caption, {captionX, y, 300, 46}, 34, PlayText(key, caption));
     return Text(engine, under, "value", {valueX, y, 300, 46}, 34, "", HAlign::Right);
   };
-  screen->scoreLabel = line("Score", parent);
-  screen->killsLabel = line("Kills", parent);
-  screen->missesLabel = line("Misses", parent);
-  screen->beatsPlayedLabel = line("Beats played", parent);
-  screen->damageLabel = line("Damage taken", parent);
-  screen->maxComboLabel = line("Max combo", parent);
-  screen->tempoLabel = line("Tempo", parent);
-  screen->levelNameLabel = line("Level", parent);
-  screen->difficultyLabel = line("Difficulty", parent);
-  screen->difficultyFactorLabel = line("Difficulty factor", parent);
+  screen->scoreLabel = line("Score", "results_score", parent);
+  screen->killsLabel = line("Kills", "results_kills", parent);
+  screen->missesLabel = line("Misses", "results_misses", parent);
+  screen->beatsPlayedLabel = line("Beats played", "results_beats_played", parent);
+  screen->damageLabel = line("Damage taken", "results_damage", parent);
+  screen->maxComboLabel = line("Max combo", "results_max_combo", parent);
+  screen->tempoLabel = line("Tempo", "results_tempo", parent);
+  screen->levelNameLabel = line("Level", "results_level", parent);
+  screen->difficultyLabel = line("Difficulty", "results_difficulty", parent);
+  screen->difficultyFactorLabel = line("Difficulty factor", "results_difficulty_factor", parent);
   const int groupRow = row;
   screen->normalGroup = engine.CreateObject("NormalRun", parent);
   screen->customGroup = engine.CreateObject("CustomRun", parent);
-  screen->durationFactorLabel = line("Duration factor", screen->customGroup);
+  screen->durationFactorLabel = line("Duration factor", "results_duration_factor", screen->customGroup);
   row = groupRow + 1;
-  screen->finalScoreLabel = line("Final score", parent);
+  screen->finalScoreLabel = line("Final score", "results_final_score", parent);
   screen->finalScoreLabel->style.fontSize = 40;
   screen->timingLabel = Text(engine, parent, "Timing", {captionX, top + step * static_cast<float>(row), 600, 46}, 30);
 
@@ -310,7 +314,7 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
   board->rowContainer = engine.CreateObject("Rows", boardObject);
   board->rowContainer->transform().localPosition = {0, 340, 0};
   board->noScoresObject = engine.CreateObject("NoScores", boardObject);
-  Text(engine, board->noScoresObject, "NoScoresText", {1000, 340, 600, 46}, 32, "No scores yet");
+  Text(engine, board->noScoresObject, "NoScoresText", {1000, 340, 600, 46}, 32, PlayText("results_no_scores", "No scores yet"));
   board->maxRows = 7;
   board->rowTemplate = [&engine](GameObject* container) {
     GameObject* object = engine.CreateObject("Row", container);
@@ -342,7 +346,7 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
   GameObject* dialog = screen->saveDialog = engine.CreateObject("SaveReplayDialog", parent);
   dialog->SetActive(false);
   Panel(dialog, {560, 380, 800, 300}, {0.1f, 0.08f, 0.18f, 0.97f}, 190);
-  auto* caption = screen->saveDialogCaption = Text(engine, dialog, "Caption", {600, 400, 720, 100}, 36, "Save the replay as",
+  auto* caption = screen->saveDialogCaption = Text(engine, dialog, "Caption", {600, 400, 720, 100}, 36, PlayText("results_save_as", "Save the replay as"),
                        HAlign::Center);
   caption->order = 191;
   caption->style.wrap = true;
@@ -350,7 +354,7 @@ ResultsScreen* ResultsScreen::Build(platform::Engine& engine, GameObject* parent
   field->rect = {620, 510, 680, 70};
   field->characterLimit = 40;
   field->order = 191;
-  auto* keys = Text(engine, dialog, "Keys", {600, 600, 720, 50}, 30, "Enter: save    Esc: cancel", HAlign::Center);
+  auto* keys = Text(engine, dialog, "Keys", {600, 600, 720, 50}, 30, PlayText("results_save_keys", "Enter: save    Esc: cancel"), HAlign::Center);
   keys->order = 191;
 
   screen->footerLabel = Text(engine, parent, "Footer", {320, 894, 1300, 60}, 30, footer);

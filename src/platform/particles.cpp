@@ -1,8 +1,10 @@
 #include "platform/particles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/screen.h"
 
 namespace bb::platform {
 namespace {
@@ -13,9 +15,17 @@ Color Mix(Color a, Color b, float t) {
 
 }  // namespace
 
-void Particles::Burst(int count) {
+float Particles::QualityShare() {
+  static constexpr float kShare[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  return kShare[QualitySettings::GetQualityLevel()];
+}
+
+void Particles::Burst(int count) { Spawn(static_cast<int>(std::ceil(static_cast<float>(count) * QualityShare()))); }
+
+void Particles::Spawn(int count) {
   const Vec3 origin = gameObject().WorldPosition();
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+  const int cap = std::max(1, static_cast<int>(std::lround(static_cast<float>(maxParticles) * QualityShare())));
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < cap; ++i) {
     const float angle = (direction + random_.Range(-spreadDegrees * 0.5f, spreadDegrees * 0.5f)) * 3.14159265f / 180;
     const float speed = random_.Range(minSpeed, maxSpeed);
     particles_.push_back({{origin.x, origin.y},
@@ -33,10 +43,10 @@ void Particles::Simulate(float dt) {
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
   if (!playing) return;
-  owed_ += rate * dt;
+  owed_ += rate * QualityShare() * dt;
   const int n = static_cast<int>(owed_);
   owed_ -= static_cast<float>(n);
-  Burst(n);
+  Spawn(n);
 }
 
 void Particles::Update() { Simulate(Time::deltaTime()); }

@@ -26,12 +26,16 @@ class Particles : public Graphic {
   Vec2 gravity{0, -200};
   float startSize = 24, endSize = 4;
   Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
-  int maxParticles = 500;
+  int maxParticles = 500;  // at the top quality level
   bool playing = true;
 
   void Play() { playing = true; }
   void Stop() { playing = false; }
+  // `count` particles at the top quality level, a share of them below it.
   void Burst(int count);
+  // The share of `rate`, bursts and `maxParticles` the quality level allows:
+  // a quarter at the lowest level, all at the top one.
+  static float QualityShare();
   void Clear() { particles_.clear(); }
   const std::vector<Particle>& particles() const { return particles_; }
 
@@ -42,6 +46,8 @@ class Particles : public Graphic {
   void Update() override;
 
  private:
+  void Spawn(int count);
+
   std::vector<Particle> particles_;
   float owed_ = 0;
   Random random_{0x9a271c1eULL};

@@ -15,6 +15,7 @@ struct State {
   std::vector<Resolution> modes{{1920, 1080, 60}};
   Screen::Request pending;
   int quality = 1;
+  Resolution renderSize;
 };
 
 State& S() {
@@ -36,6 +37,11 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
   S().pending.size = Resolution{width, height, 0};
   S().pending.fullScreen = fullScreen;
 }
+
+void Screen::SetRenderSize(int width, int height) {
+  S().renderSize = width > 0 && height > 0 ? Resolution{width, height, 0} : Resolution{};
+}
+Resolution Screen::renderSize() { return S().renderSize; }
 
 void Screen::SetFullScreen(bool fullScreen) { S().pending.fullScreen = fullScreen; }
 void Screen::SetVSync(bool on) { S().pending.vSync = on; }

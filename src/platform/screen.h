@@ -32,6 +32,11 @@ class Screen {
   static void SetResolution(int width, int height, bool fullScreen);
   static void SetFullScreen(bool fullScreen);
   static void SetVSync(bool on);
+  // The size of the game's back buffer: the frame is drawn at this size and
+  // stretched to the window (a reduction for very large windows; the monitor's
+  // mode is never touched). 0 x 0, the default, draws at the window's own size.
+  static void SetRenderSize(int width, int height);
+  static Resolution renderSize();
   // The mouse pointer (hidden while a gamepad plays).
   static bool cursorVisible();
   static void SetCursorVisible(bool visible);

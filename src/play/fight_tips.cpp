@@ -10,6 +10,7 @@
 #include "play/game_controller.h"
 #include "play/key_hint.h"
 #include "play/level_manager.h"
+#include "play/play_text.h"
 
 namespace bb {
 
@@ -24,8 +25,8 @@ std::string FightTips::Text(Tip tip, const LevelManager* bindings) {
   // The touch controls' charge buttons show an up arrow, whatever the key.
   const std::string up = KeyHint::TouchShown() ? "\u2191" : KeyHint::KeyLabel(bindings ? bindings->upKey : "UpArrow");
   switch (tip) {
-    case Tip::Shield: return "Shield! Charge with " + up + " on the beat: only a charged strike breaks it";
-    case Tip::Armour: return "Armour! It shrugs off a charged strike: a plain strike breaks it";
+    case Tip::Shield: return PlayText("play_tip_shield", "Shield! Charge with {0} on the beat: only a charged strike breaks it", {up});
+    case Tip::Armour: return PlayText("play_tip_armour", "Armour! It shrugs off a charged strike: a plain strike breaks it");
     case Tip::None: break;
   }
   return {};

@@ -8,6 +8,7 @@
 #include "platform/touch_ui.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
+#include "play/play_text.h"
 
 namespace bb {
 namespace {
@@ -42,22 +43,31 @@ std::string KeyHint::KeyLabel(std::string_view keyName) {
 }
 
 std::string KeyHint::ChargeCaption(const LevelManager& bindings) {
-  return "charge " + KeyLabel(bindings.upKey);
+  return PlayText("play_charge", "charge {0}", {KeyLabel(bindings.upKey)});
 }
 
 KeyHint::Lines KeyHint::For(const LevelManager& b) {
   // The lane keys sit on their lane's side; each line reads from its screen edge.
-  return {KeyLabel(b.leftKey) + "  strike left\n" + KeyLabel(b.upKey) + "  charge: breaks shields, not armour\n" +
-              KeyLabel(b.pauseKey) + "  pause    " + KeyLabel(b.restartKey) + "  restart",
-          "strike right  " + KeyLabel(b.rightKey) + "\nboost reach  " + KeyLabel(b.downKey) + "\nevery key on the beat"};
+  return {PlayText("play_hint_left", "{0}  strike left", {KeyLabel(b.leftKey)}) + "\n" +
+              PlayText("play_hint_charge", "{0}  charge: breaks shields, not armour", {KeyLabel(b.upKey)}) + "\n" +
+              PlayText("play_hint_pause", "{0}  pause", {KeyLabel(b.pauseKey)}) + "    " +
+              PlayText("play_hint_restart", "{0}  restart", {KeyLabel(b.restartKey)}),
+          PlayText("play_hint_right", "strike right  {0}", {KeyLabel(b.rightKey)}) + "\n" +
+              PlayText("play_hint_boost", "boost reach  {0}", {KeyLabel(b.downKey)}) + "\n" +
+              PlayText("play_hint_on_beat", "every key on the beat")};
 }
 
 KeyHint::Lines KeyHint::ForTouch() {
-  return {"tap \u2190  strike left\ntap \u2191  charge\ncharge breaks shields, not armour",
-          "strike right  tap \u2192\nboost reach  tap \u2193\nevery tap on the beat"};
+  auto tap = [](std::string_view arrow) { return PlayText("play_tap", "tap {0}", {arrow}); };
+  return {PlayText("play_hint_left", "{0}  strike left", {tap("\u2190")}) + "\n" +
+              PlayText("play_touch_charge", "{0}  charge", {tap("\u2191")}) + "\n" +
+              PlayText("play_touch_charge_note", "charge breaks shields, not armour"),
+          PlayText("play_hint_right", "strike right  {0}", {tap("\u2192")}) + "\n" +
+              PlayText("play_hint_boost", "boost reach  {0}", {tap("\u2193")}) + "\n" +
+              PlayText("play_touch_on_beat", "every tap on the beat")};
 }
 
-std::string KeyHint::TouchChargeCaption() { return "charge \u2191"; }
+std::string KeyHint::TouchChargeCaption() { return PlayText("play_charge", "charge {0}", {"\u2191"}); }
 
 bool KeyHint::TouchShown() {
   const platform::TouchUI* touch = platform::TouchUI::Instance;

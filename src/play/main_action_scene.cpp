@@ -40,6 +40,7 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/key_hint.h"
+#include "play/play_text.h"
 #include "meta/replay.h"
 #include "meta/results_screen.h"
 
@@ -202,18 +203,18 @@ void BuildNameDialog(Engine& engine, GameController& controller, GameObject* par
   caption->style.fontSize = 40;
   caption->style.hAlign = platform::HAlign::Center;
   caption->style.wrap = true;
-  caption->text = "Your name for the score table";
+  caption->text = PlayText("play_name_caption", "Your name for the score table");
   caption->order = 191;
   auto* field = engine.CreateObject("NameField", dialog)->AddComponent<platform::InputField>();
   field->rect = {640, 520, 640, 70};
-  field->placeholder = "your name";
+  field->placeholder = PlayText("play_name_placeholder", "your name");
   field->characterLimit = 16;
   field->order = 191;
   auto* keys = engine.CreateObject("NameKeys", dialog)->AddComponent<platform::Label>();
   keys->rect = {600, 610, 720, 50};
   keys->style.fontSize = 30;
   keys->style.hAlign = platform::HAlign::Center;
-  keys->text = "Enter: save    Esc: skip";
+  keys->text = PlayText("play_name_keys", "Enter: save    Esc: skip");
   keys->order = 191;
   controller.nameDialog = dialog;
   controller.nameField = field;
@@ -319,7 +320,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   const LevelManager* bindings = LevelManager::Instance;
   const bool replay = bindings && bindings->replayMode;
   const std::string footer = KeyHint::KeyLabel(bindings ? bindings->restartKey : "Return") +
-                             (replay ? ": watch again    " : ": play again    ") +
+                             ": " + (replay ? PlayText("play_watch_again", "watch again") : PlayText("play_play_again", "play again")) + "    " +
                              KeyHint::KeyLabel(PlayKeys::kMenuKey) + ": " + PlayKeys::MenuKeyMeaning();
   auto* panel = ResultsScreen::Build(engine, controller->resultsScreen, footer);
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();

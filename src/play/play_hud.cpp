@@ -14,6 +14,7 @@
 #include "play/key_hint.h"
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
+#include "play/play_text.h"
 
 namespace bb {
 namespace {
@@ -63,7 +64,7 @@ void BuildPauseMenu(Engine& engine, GameController& controller, GameObject* hud)
   GameObject* menu = engine.CreateObject("PauseMenu", hud);
   Image* shade = Put<Image>(engine, "shade", menu, {0, 0, 1920, 1080}, 200);
   shade->color = {0, 0, 0, 0.6f};
-  Label* title = Text(engine, "title", menu, {0, 380, 1920, 100}, "Paused", 80, platform::HAlign::Center);
+  Label* title = Text(engine, "title", menu, {0, 380, 1920, 100}, PlayText("play_paused", "Paused"), 80, platform::HAlign::Center);
   title->order = 210;
   Label* help = Text(engine, "keys", menu, {0, 520, 1920, 160}, PlayKeys::PauseHelp(), 40, platform::HAlign::Center);
   help->order = 210;
@@ -134,16 +135,17 @@ bool PlayKeys::TakeBackToMenu() { return std::exchange(backToMenu_, false); }
 
 std::string PlayKeys::MenuKeyMeaning() {
   const LevelManager* level = LevelManager::Instance;
-  return level && level->fromLevelList ? "back to menu" : "quit";
+  return level && level->fromLevelList ? PlayText("play_back_to_menu", "back to menu") : PlayText("play_quit", "quit");
 }
 
 std::string PlayKeys::PauseHelp() {
   const LevelManager* level = LevelManager::Instance;
   const std::string pause = KeyHint::KeyLabel(level ? level->pauseKey : "Escape");
   const std::string restart = KeyHint::KeyLabel(level ? level->restartKey : "Return");
-  std::string help = pause + ": resume    " + restart + ": restart    ";
+  std::string help = PlayText("play_pause_resume", "{0}: resume", {pause}) + "    " +
+                     PlayText("play_pause_restart", "{0}: restart", {restart}) + "    ";
   // A player's own song keeps its clock on the music's beats and has no metronome.
-  if (!level || !level->customMode) help += std::string(kMetronomeKey) + ": metronome on/off    ";
+  if (!level || !level->customMode) help += PlayText("play_pause_metronome", "{0}: metronome on/off", {kMetronomeKey}) + "    ";
   return help + KeyHint::KeyLabel(kMenuKey) + ": " + MenuKeyMeaning();
 }
 
@@ -168,7 +170,7 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   fighter.chargeGauge = Bar(engine, "charge_gauge", hud, {1500, 84, 220, 22}, {0.3f, 0.7f, 1, 1});
   const LevelManager* bindings = LevelManager::Instance;
   Label* chargeCaption = Text(engine, "charge_caption", hud, {1732, 74, 160, 40},
-                              bindings ? KeyHint::ChargeCaption(*bindings) : "charge", 30);
+                              bindings ? KeyHint::ChargeCaption(*bindings) : PlayText("play_charge", "charge {0}", {KeyHint::KeyLabel("UpArrow")}), 30);
   GameObject* weapon = engine.CreateObject("weapon_panel", hud);
   fighter.weaponIcon = Put<Image>(engine, "weapon_icon", weapon, {1500, 118, 60, 60}, 102);
   fighter.weaponUsesLabel = Text(engine, "weapon_uses", weapon, {1570, 126, 200, 44}, "", 32);
@@ -177,18 +179,18 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
 
   // Bottom: song progress and the beats played, each captioned, so the bare
   // bar and number read as "song" and "beats"; sync indicator and meter.
-  Text(engine, "song_caption", hud, {200, 1026, 148, 40}, "song", 30, platform::HAlign::Right);
+  Text(engine, "song_caption", hud, {200, 1026, 148, 40}, PlayText("play_song", "song"), 30, platform::HAlign::Right);
   controller.songProgressBar = Bar(engine, "song_progress", hud, {360, 1040, 1200, 16}, {0.9f, 0.9f, 0.95f, 1});
   controller.beatCounterText = Text(engine, "beat_counter", hud, {1572, 1020, 110, 50}, "", 34, platform::HAlign::Right);
-  Text(engine, "beat_counter_caption", hud, {1692, 1026, 200, 40}, "beats", 30);
+  Text(engine, "beat_counter_caption", hud, {1692, 1026, 200, 40}, PlayText("play_beats", "beats"), 30);
   GameObject* sync = engine.CreateObject("sync_indicator", hud);
-  Text(engine, "sync_text", sync, {0, 180, 1920, 60}, "Strike on the beat to start", 44, platform::HAlign::Center);
+  Text(engine, "sync_text", sync, {0, 180, 1920, 60}, PlayText("play_sync", "Strike on the beat to start"), 44, platform::HAlign::Center);
   controller.syncMeter = Bar(engine, "sync_meter", sync, {760, 250, 400, 22}, {0.4f, 1, 0.5f, 1});
   controller.syncIndicator = Hidden(sync);
 
   // Middle: the missed-beat popup, the zone's bonus beats, a tip when a blow
   // is first needed; bottom middle the beat itself, the keys either side.
-  Label* missed = Text(engine, "missed_beat", hud, {0, 300, 1920, 70}, "Missed beat!", 56, platform::HAlign::Center);
+  Label* missed = Text(engine, "missed_beat", hud, {0, 300, 1920, 70}, PlayText("play_missed_beat", "Missed beat!"), 56, platform::HAlign::Center);
   missed->color = {1, 0.35f, 0.3f, 1};
   controller.missedBeatPopup = Hidden(&missed->gameObject());
   // The bonus beats flank the beat indicator below the fighters' feet, one
@@ -197,7 +199,7 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   parts.zone->bonusLabels = {
       Text(engine, "bonus_left", bonus, {kBonusLeftX, 922, 110, 56}, "", 48, platform::HAlign::Right),
       Text(engine, "bonus_right", bonus, {kBonusRightX, 922, 110, 56}, "", 48)};
-  Text(engine, "bonus_caption", bonus, {760, 838, 400, 36}, "beats of wide reach", 30, platform::HAlign::Center);
+  Text(engine, "bonus_caption", bonus, {760, 838, 400, 36}, PlayText("play_wide_reach", "beats of wide reach"), 30, platform::HAlign::Center);
   engine.CreateObject("BonusBeatsDisplay", hud)->AddComponent<BonusBeatsDisplay>()->shown = Hidden(bonus);
   Label* tip = Text(engine, "fight_tip", hud, {0, 196, 1920, 60}, "", 40, platform::HAlign::Center);
   tip->color = {1, 0.92f, 0.55f, 1};

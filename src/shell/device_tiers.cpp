@@ -95,6 +95,8 @@ void AutoQualitySettingsManager::SetDesignContentScale(int designWidth, int desi
   if (scaleWidth > 0 && scaleHeight > 0) {
     scaleWidth += scaleWidth % 2 == 1 ? -1 : 1;
     platform::Log::Info("Rendering at " + std::to_string(scaleWidth) + " x " + std::to_string(scaleHeight));
+    // The game's own back buffer shrinks; the window and the monitor keep their size.
+    platform::Screen::SetRenderSize(scaleWidth, scaleHeight);
   }
 }
 

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "combat/ability_manager.h"
 #include "combat/ability_shop.h"
 #include "platform/engine.h"
+#include "platform/label.h"
+#include "platform/localization.h"
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "platform/ui/ui_input.h"
@@ -125,6 +130,41 @@ TEST_F(Shop, ResetGreysEveryItemAndEmptiesTheBar) {
     EXPECT_TRUE(item->greyscale) << item->abilityName;
     EXPECT_FALSE(item->activeMarker->activeSelf());
   }
+}
+
+
+// In every language the shop's own words come from the language file (no
+// "#!#key#!#"), and English keeps "Exp: " before the experience left.
+TEST(ShopLanguages, EveryCaptionIsTheLanguagesOwn) {
+  test::TempFolder folder{"shop_words"};
+  platform::Prefs::Open(folder / "prefs.db");
+  for (const std::string& code : platform::Localization::Languages()) {
+    ASSERT_TRUE(platform::Localization::SwitchLanguage(code)) << code;
+    platform::Engine engine;
+    platform::Presentation presentation{engine};
+    AbilityShop::Open(engine);
+    engine.StepFrames(2);
+    int labels = 0;
+    std::string title;
+    for (std::vector<platform::GameObject*> open = engine.RootObjects(); !open.empty();) {
+      platform::GameObject* object = open.back();
+      open.pop_back();
+      for (platform::GameObject* child : object->children()) open.push_back(child);
+      const auto* label = object->GetComponent<platform::Label>();
+      if (!label) continue;
+      ++labels;
+      if (object->name() == "title") title = label->text;
+      EXPECT_EQ(label->text.find("#!#"), std::string::npos) << code << " " << object->name() << ": " << label->text;
+    }
+    EXPECT_GT(labels, 10) << code;
+    EXPECT_EQ(title == "Abilities", code == "EN") << code << ": " << title;
+    const AbilityShop* shop = engine.Find("AbilityShop")->GetComponent<AbilityShop>();
+    if (code == "EN") {
+      EXPECT_EQ(shop->expLabel->text, "Exp: 9500");
+    }
+  }
+  platform::Localization::Configure();
+  platform::Prefs::Close();
 }
 
 }  // namespace

@@ -144,6 +144,30 @@ TEST_F(ShippedArenas, TheLayersFillTheViewWhileTheCameraTrailsTheDashes) {
   }
 }
 
+// The lowest quality level keeps only the ground layer; from the next level on
+// every arena shows its three layers.
+TEST_F(ShippedArenas, TheQualityLevelChoosesTheSceneryLayers) {
+  const int saved = platform::QualitySettings::GetQualityLevel();
+  for (const std::string& name : ArenaTemplate::RegisterAll(engine)) {
+    for (int quality : {0, 1, 3}) {
+      SCOPED_TRACE(name + " at quality " + std::to_string(quality));
+      platform::QualitySettings::SetQualityLevel(quality);
+      ArenaScenery& scenery = Build(name);
+      std::vector<std::size_t> built;
+      for (const SceneryLayer& layer : scenery.layers) built.push_back(layer.pieces.size());
+      ASSERT_EQ(built.size(), 3u);
+      EXPECT_GT(built[2], 0u) << "the ground is always there";
+      EXPECT_EQ(built[0] > 0, quality >= 1);
+      EXPECT_EQ(built[1] > 0, quality >= 1);
+      playerX = 5000;  // a layer left out stays empty as the fighter walks on
+      engine.StepFrames(3);
+      for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(scenery.layers[i].pieces.size(), built[i]);
+      playerX = 0;
+    }
+  }
+  platform::QualitySettings::SetQualityLevel(saved);
+}
+
 TEST(ArenaArt, MalformedArtIsRefusedWithTheReason) {
   const std::string piece = R"({"picture": "p", "size": [100, 50]})";
   auto arena = [&](const std::string& layer) {
@@ -166,6 +190,7 @@ TEST(ArenaArt, MalformedArtIsRefusedWithTheReason) {
       {arena(layer(R"(, "y": [1])")), "y"},
       {arena(layer(R"(, "rotationOffset": [[0, 0]])")), "rotationOffset"},
       {arena(layer(R"(, "pieces": [])")), "no pieces"},
+      {arena(layer(R"(, "minQuality": 4)")), "minQuality"},
       {arena(layer(R"(, "pieces": [{"size": [1, 1]}])")), "picture"},
       {arena(layer(R"(, "pieces": [{"picture": "p", "size": [0, 10]}])")), "size"},
       {"[1, 2]", "not a JSON object"},

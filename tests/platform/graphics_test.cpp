@@ -6,6 +6,7 @@
 #include "platform/font_locator.h"
 #include "platform/image.h"
 #include "platform/label.h"
+#include "platform/particles.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"
 #include "platform/system_info.h"
@@ -219,6 +220,45 @@ TEST(FontLocator, FindsTheLatinAndChineseFontsAndPicksByScript) {
   ASSERT_TRUE(latin && chinese) << "fonts-dejavu-core and fonts-wqy-microhei are needed";
   EXPECT_EQ(latin->filename(), FontLocator::kLatinFont);
   EXPECT_EQ(chinese->filename(), FontLocator::kChineseFont);
+}
+
+}  // namespace
+}  // namespace bb::platform
+
+namespace bb::platform {
+namespace {
+
+// A burst, a steady stream and the cap all shrink with the quality level: a
+// quarter of the particles at the lowest level, all of them at the top one.
+TEST(Particles, TheQualityLevelSetsHowManyAreMade) {
+  const int saved = QualitySettings::GetQualityLevel();
+  const struct {
+    int quality;
+    std::size_t burst, stream, capped;
+  } cases[] = {{0, 10, 25, 5}, {1, 20, 50, 10}, {2, 30, 75, 15}, {3, 40, 100, 20}};
+  for (const auto& c : cases) {
+    QualitySettings::SetQualityLevel(c.quality);
+    Engine engine;
+    auto* burst = engine.CreateObject("burst")->AddComponent<Particles>();
+    burst->playing = false;
+    burst->minLife = burst->maxLife = 100;
+    burst->Burst(40);
+    EXPECT_EQ(burst->particles().size(), c.burst) << "quality " << c.quality;
+
+    auto* stream = engine.CreateObject("stream")->AddComponent<Particles>();
+    stream->rate = 100;
+    stream->minLife = stream->maxLife = 100;
+    for (int i = 0; i < 100; ++i) stream->Simulate(0.01f);
+    EXPECT_NEAR(static_cast<double>(stream->particles().size()), static_cast<double>(c.stream), 1) << "quality " << c.quality;
+
+    auto* capped = engine.CreateObject("capped")->AddComponent<Particles>();
+    capped->playing = false;
+    capped->maxParticles = 20;
+    capped->minLife = capped->maxLife = 100;
+    capped->Burst(1000);
+    EXPECT_EQ(capped->particles().size(), c.capped) << "quality " << c.quality;
+  }
+  QualitySettings::SetQualityLevel(saved);
 }
 
 }  // namespace

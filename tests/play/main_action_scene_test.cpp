@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,6 +34,7 @@
 #include "platform/graphic.h"
 #include "platform/image.h"
 #include "platform/label.h"
+#include "platform/localization.h"
 #include "play/auto_player.h"
 #include "play/beat_indicator.h"
 #include "play/fight_tips.h"
@@ -212,6 +214,44 @@ class MainActionRun : public ::testing::Test {
   LevelManager* level = nullptr;
   MainActionConfig config;
 };
+
+// Every text of the scene, shown or not, comes from the language file: no
+// "#!#key#!#" for a key the file lacks and no bare key name, and the HUD's
+// own words are the language's, not the English ones.
+TEST_F(MainActionRun, InEveryLanguageThePlaySceneShowsNoRawKey) {
+  const auto keys = platform::Localization::FileKeys("EN", platform::Localization::kDefaultSheet);
+  ASSERT_TRUE(keys);
+  engine.StepFrames(2);
+  std::map<std::string, std::string> english;
+  for (const char* part : {"missed_beat", "sync_text", "left_keys", "keys", "song_caption"}) {
+    english[part] = LabelNamed(part).text;
+  }
+  for (const std::string& code : platform::Localization::Languages()) {
+    ASSERT_TRUE(platform::Localization::SwitchLanguage(code)) << code;
+    engine.LoadScene(MainActionScene::kName);
+    engine.StepFrames(2);
+    std::vector<platform::GameObject*> open = engine.RootObjects();
+    int labels = 0;
+    while (!open.empty()) {
+      platform::GameObject* object = open.back();
+      open.pop_back();
+      for (platform::GameObject* child : object->children()) open.push_back(child);
+      const auto* label = object->GetComponent<platform::Label>();
+      if (!label) continue;
+      ++labels;
+      EXPECT_EQ(label->text.find("#!#"), std::string::npos) << code << " " << object->name() << ": " << label->text;
+      EXPECT_EQ(std::find(keys->begin(), keys->end(), label->text), keys->end())
+          << code << " " << object->name() << " shows the key " << label->text;
+    }
+    EXPECT_GT(labels, 20) << code;
+    if (code == "EN") {
+      for (const auto& [part, text] : english) EXPECT_EQ(LabelNamed(part).text, text) << part;
+    } else {
+      for (const auto& [part, text] : english) EXPECT_NE(LabelNamed(part).text, text) << code << " " << part;
+    }
+  }
+  platform::Localization::Configure();
+}
 
 TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
   engine.StepFrames(2);

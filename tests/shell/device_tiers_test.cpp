@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/screen.h"
 #include "shell/device_tiers.h"
 
 namespace bb {
@@ -59,10 +60,17 @@ TEST(DeviceTiers, QualityLevelFromTheTiersUnlessStored) {
 }
 
 TEST(DeviceTiers, ReducedRenderingSizeAbove1080p) {
+  platform::Screen::SetRenderSize(0, 0);
+  platform::Screen::TakeRequest();
   AutoQualitySettingsManager wide;
   wide.SetDesignContentScale(1920, 1080, 2560, 1440);
   EXPECT_EQ(wide.scaleWidth, 1921);
   EXPECT_EQ(wide.scaleHeight, 1080);
+  // The game's back buffer takes the size; the window and the monitor's mode are left alone.
+  EXPECT_EQ(platform::Screen::renderSize(), (platform::Resolution{1921, 1080, 0}));
+  const platform::Screen::Request asked = platform::Screen::TakeRequest();
+  EXPECT_FALSE(asked.size);
+  EXPECT_FALSE(asked.fullScreen);
   AutoQualitySettingsManager tall;
   tall.SetDesignContentScale(1920, 1080, 2560, 1600);  // 16:10 heightens the design
   EXPECT_EQ(tall.scaleWidth, 1921);
@@ -70,6 +78,7 @@ TEST(DeviceTiers, ReducedRenderingSizeAbove1080p) {
   AutoQualitySettingsManager same;
   same.SetDesignContentScale(1920, 1080, 1920, 1080);
   EXPECT_EQ(same.scaleWidth, 0) << "a design as wide as the screen is not remembered";
+  platform::Screen::SetRenderSize(0, 0);
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ SdlBackend::~SdlBackend() {
   text_.reset();
   pictures_.reset();
   if (white_) SDL_DestroyTexture(white_);
+  if (backBuffer_) SDL_DestroyTexture(backBuffer_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (ttfStarted_) TTF_Quit();
@@ -407,6 +408,24 @@ void SdlBackend::Render(Engine& engine) {
   const Presentation* presentation = Presentation::Current();
   const DrawList empty;
   const DrawList& list = presentation ? presentation->drawList() : empty;
+  // A smaller back buffer when one is asked for: drawn into, then stretched to the window.
+  int windowW = 0, windowH = 0;
+  SDL_GetRendererOutputSize(renderer_, &windowW, &windowH);
+  const Resolution wanted = Screen::renderSize();
+  const bool reduced = wanted.width > 0 && wanted.height > 0 &&
+                       static_cast<long long>(wanted.width) * wanted.height < static_cast<long long>(windowW) * windowH;
+  if (reduced) {
+    int bw = 0, bh = 0;
+    if (backBuffer_) SDL_QueryTexture(backBuffer_, nullptr, nullptr, &bw, &bh);
+    if (!backBuffer_ || bw != wanted.width || bh != wanted.height) {
+      if (backBuffer_) SDL_DestroyTexture(backBuffer_);
+      backBuffer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, wanted.width, wanted.height);
+      if (!backBuffer_) Log::Error(std::string("No back buffer of the reduced size: ") + SDL_GetError());
+    }
+  }
+  const bool intoBuffer = reduced && backBuffer_ && SDL_SetRenderTarget(renderer_, backBuffer_) == 0;
+  if (intoBuffer) SDL_RenderSetLogicalSize(renderer_, Screen::designWidth, Screen::designHeight);
+  lastFrameSize_ = intoBuffer ? Resolution{wanted.width, wanted.height, 0} : Resolution{windowW, windowH, 0};
   // The bars outside the design area stay black; the area itself takes the camera's colour.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -482,6 +501,13 @@ void SdlBackend::Render(Engine& engine) {
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, d.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
   if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
+  if (intoBuffer) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, backBuffer_, nullptr, nullptr);
+    SDL_RenderSetLogicalSize(renderer_, Screen::designWidth, Screen::designHeight);
+  }
   if (screenshotWanted_) SaveScreenshot();
   SDL_RenderPresent(renderer_);
   if (engine.frameCount % 60 == 0) text_->Trim(engine.frameCount);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/screen.h"
 
 namespace bb::platform::sdl {
 
@@ -62,6 +63,8 @@ class SdlBackend final : public Backend {
   // data folder). The path it was written to is logged and kept.
   void RequestScreenshot(std::optional<std::filesystem::path> file = std::nullopt);
   const std::optional<std::filesystem::path>& lastScreenshot() const { return lastScreenshot_; }
+  // The size the last frame was drawn at (the window's, or Screen::renderSize when smaller).
+  Resolution lastFrameSize() const { return lastFrameSize_; }
   SDL_Window* window() const { return window_; }
   WindowPlace place() const;
   // A window of `want` kept inside `usable`, or the largest 16:9 one in it when `want` is none.
@@ -84,6 +87,8 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* white_ = nullptr;
+  SDL_Texture* backBuffer_ = nullptr;
+  Resolution lastFrameSize_;
   std::unique_ptr<SdlPictures> pictures_;
   std::unique_ptr<SdlText> text_;
   std::string rendererName_;

@@ -44,6 +44,41 @@ TEST_F(SdlBackendTest, TheDemoDrawsAndTheScreenshotHasTheWindowsSizeAndContent) 
   EXPECT_EQ(Files::ListFiles(dir.path()).size(), 1u);  // no temporary left behind
 }
 
+// A smaller back buffer is drawn into and stretched over the whole window: the
+// picture keeps the window's size and its content, the window is not resized.
+TEST_F(SdlBackendTest, AReducedBackBufferIsStretchedToTheWindow) {
+  test::TempFolder dir;
+  RegisterDemoUiScene(*engine);
+  engine->LoadScene(kDemoUiScene);
+  engine->StepFrames(3);
+  EXPECT_EQ(backend->lastFrameSize(), (Resolution{640, 400, 0}));
+  Screen::SetRenderSize(320, 200);
+  engine->StepFrames(3);
+  EXPECT_EQ(backend->lastFrameSize(), (Resolution{320, 200, 0}));
+  backend->RequestScreenshot(dir / "half.png");
+  engine->Step();
+  SDL_Surface* shot = IMG_Load((dir / "half.png").string().c_str());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 640);
+  EXPECT_EQ(shot->h, 400);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+  std::set<Uint32> colours;
+  const auto* px = static_cast<const Uint32*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; y += 4)
+    for (int x = 0; x < rgba->w; x += 4) colours.insert(px[y * (rgba->pitch / 4) + x]);
+  EXPECT_GT(colours.size(), 50u) << "the demo's content, not a blank stretch";
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(shot);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_RenderGetWindow(backend->renderer()), &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 400);
+  Screen::SetRenderSize(1280, 800);  // larger than the window: drawn at the window's size
+  engine->Step();
+  EXPECT_EQ(backend->lastFrameSize(), (Resolution{640, 400, 0}));
+  Screen::SetRenderSize(0, 0);
+}
+
 TEST_F(SdlBackendTest, F12SavesAScreenshotInTheDataFolderAndReachesTheGameToo) {
   test::TempFolder dir;
   const fs::path previous = Paths::DataFolder();
