@@ -645,15 +645,23 @@ void PlayerCharacter::Record(ActionDirection direction) {
 void PlayerCharacter::ReplayStep() {
   const LevelManager* level = LevelManager::Instance;
   if (!level || !level->replayMode) return;
-  if (playIndex >= static_cast<int>(recordedActions.size())) return;
-  const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
-  const float now = SongTime();
   // The frame whose song time is the recorded one is the frame it was played
-  // in: a frame later the beat check may already judge it off the beat.
-  if (!(now >= action.time)) return;
-  actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
-               Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
-  ++playIndex;
+  // in: a frame later the beat check may already judge it off the beat, or
+  // give it to the next beat. Actions pressed in one frame (their times are
+  // equal) are all played in that frame, in the order they were recorded, so
+  // a second press of a beat is judged against the same beat as it was live.
+  while (playIndex < static_cast<int>(recordedActions.size())) {
+    const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
+    const float now = SongTime();
+    if (!(now >= action.time)) return;
+    actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
+                 Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
+    ++playIndex;
+    PlayRecorded(action);
+  }
+}
+
+void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
   switch (action.direction) {
     case ActionDirection::Up:
       ChargeUp();

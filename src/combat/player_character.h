@@ -167,6 +167,7 @@ class PlayerCharacter : public platform::Behaviour {
   bool Pressed(InputAction action, const std::string& key, const std::string& button) const;
   void Record(ActionDirection direction);
   void ReplayStep();
+  void PlayRecorded(const RecordedAction& action);
   void FlashStep();
   void DashStep();
   void AttackAnimStep();

@@ -92,7 +92,12 @@ void EnemySpawner::ApplyPositionStamp(const std::vector<PositionStamp>& stamps) 
       }
       if (found) break;
     }
-    if (found) {
+    if (found && found->sliding) {
+      // A bounce, knock-back or leap under way went on in the recorded run:
+      // the enemy takes the recorded x for this frame's blow and its slide
+      // carries on, as it did live.
+      found->SetX(stamp.x);
+    } else if (found) {
       found->PlaceAt(stamp.x);
     } else {
       platform::Log::Error("APPLY POS STAMP ERROR: no enemy found " + stamp.id);

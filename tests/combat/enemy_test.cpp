@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat_scene.h"
+#include "level/enemy_spawner.h"
 #include "meta/experience_store.h"
 #include "platform/log.h"
 
@@ -283,6 +284,29 @@ TEST(Enemy, PlaceAtStopsASlide) {
   scene.Frames(3);
   EXPECT_EQ(enemy.x(), -250);
   EXPECT_EQ(enemy.gameObject().transform().localPosition.z, 0);
+}
+
+// A replay's snapshot puts an enemy back where the recorded blow met it; an
+// enemy in a knock-back then slid on in the recorded run, so it does here.
+TEST(Enemy, AReplaySnapshotLeavesASlideUnderWayRunning) {
+  CombatScene scene;
+  auto* spawner = scene.engine.CreateObject("EnemySpawner")->AddComponent<EnemySpawner>();
+  spawner->fieldRoot = scene.field;
+  Enemy& pushed = scene.SpawnAt(200);
+  Enemy& still = scene.SpawnAt(-300);
+  pushed.replayId = "pushed";
+  still.replayId = "still";
+  spawner->rightLane.PushBack(pushed);
+  spawner->leftLane.PushBack(still);
+  pushed.SlideBy(90, 1);
+  scene.Frames(3);
+  const float sliddenTo = pushed.x();
+  ASSERT_GT(sliddenTo, 200);
+  spawner->ApplyPositionStamp({{"pushed", sliddenTo}, {"still", -290}});
+  EXPECT_TRUE(pushed.IsSliding());
+  EXPECT_FLOAT_EQ(still.x(), -290);
+  scene.Frames(3);
+  EXPECT_NEAR(pushed.x(), 200 + 90 * 6 * CombatScene::kFrame, 1e-3);
 }
 
 }  // namespace

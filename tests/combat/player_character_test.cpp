@@ -305,13 +305,16 @@ TEST(PlayerCharacter, AStrikesSnapshotHoldsTheEnemyItStruck) {
             (std::vector<PositionStamp>{{"struck", fighterX - 50}, {"behind", fighterX - 300}}));
 }
 
-TEST(PlayerCharacter, ReplayPlaysOneRecordedActionPerFrameThroughTheBeatCheck) {
+// Two presses read in one frame are played back in one frame, so the second is
+// judged against the same beat as it was live; a later action waits for its time.
+TEST(PlayerCharacter, ReplayPlaysTheActionsOfAFrameInThatFrameThroughTheBeatCheck) {
   std::vector<RecordedAction> actions(3);
   actions[0].direction = ActionDirection::Up;
   actions[1].direction = ActionDirection::Up;
   actions[2].direction = ActionDirection::Left;
   actions[2].snapshot = {-5, {{"e1", -40}}};
-  for (RecordedAction& action : actions) action.time = 1.0f;
+  actions[0].time = actions[1].time = 1.0f;
+  actions[2].time = 1.5f;
   FighterScene scene(Difficulty::Normal, true);
   scene.fighter->replayActions = [actions] { return actions; };
   scene.fighter->ResetForRun();
@@ -320,20 +323,19 @@ TEST(PlayerCharacter, ReplayPlaysOneRecordedActionPerFrameThroughTheBeatCheck) {
   enemy.replayId = "e1";
   scene.controller->songTime = 1.0f;
   scene.Press({"UpArrow"});  // no live input while a replay plays
-  EXPECT_EQ(scene.fighter->playIndex, 1);
-  EXPECT_EQ(scene.fighter->charge, 1);
-  scene.Frames(1);
   EXPECT_EQ(scene.fighter->playIndex, 2);
   EXPECT_EQ(scene.fighter->charge, 1);  // the second in the same beat missed
   EXPECT_EQ(scene.controller->misses, 1);
+  EXPECT_FALSE(enemy.dying);
   scene.NewBeat();
+  scene.controller->songTime = 1.5f;
   scene.Frames(1);
   EXPECT_EQ(scene.fighter->playIndex, 3);
   // The strike met the enemy where the snapshot put it, from the recorded place.
   EXPECT_TRUE(enemy.dying);
   EXPECT_FLOAT_EQ(scene.fighter->dashStart.x, -5);
   EXPECT_EQ(scene.fighter->actionLog.find("RECORDING"), std::string::npos);
-  EXPECT_NE(scene.fighter->actionLog.find("PLAY ACTION: Left act_time = 1    cur_time = "), std::string::npos);
+  EXPECT_NE(scene.fighter->actionLog.find("PLAY ACTION: Left act_time = 1.5    cur_time = "), std::string::npos);
   scene.Frames(2);
   EXPECT_EQ(scene.fighter->playIndex, 3);
 }
