@@ -129,6 +129,8 @@ void LevelListScreen::Start() {
   if (MenuAudio::Instance) MenuAudio::Instance->ResumeMusic();
   ReplayLibrary::LoadReplays();
   if (LevelManager* manager = LevelManager::Instance) {
+    // Watching a replay set its difficulty; the list comes back on the player's own.
+    if (manager->replayMode) manager->difficulty = FrontEnd::memory().difficulty;
     manager->replayMode = false;
     manager->replay.reset();
     if (!manager->customMenuEntered) manager->useDefaultTrack = true;

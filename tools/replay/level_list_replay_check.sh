@@ -42,11 +42,12 @@ wait_for_log() {  # text, seconds, [count]
 click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; sleep 0.4; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
 shot() {  # F12 writes data/screenshot-*.png; kept as OUT/NAME.png
-  local before; before=$(ls "$data"/screenshot-*.png 2>/dev/null | wc -l)
+  local before after
+  before=$(find "$data" -maxdepth 1 -name 'screenshot-*.png' | wc -l)
   key F12; sleep 1
-  local last; last=$(ls -t "$data"/screenshot-*.png 2>/dev/null | head -1)
-  [ "$(ls "$data"/screenshot-*.png 2>/dev/null | wc -l)" -gt "$before" ] || fail "no picture for $1"
-  cp "$last" "$out/$1.png"
+  after=$(find "$data" -maxdepth 1 -name 'screenshot-*.png' | wc -l)
+  [ "$after" -gt "$before" ] || fail "no picture for $1"
+  cp "$(ls -t "$data"/screenshot-*.png | head -1)" "$out/$1.png"
 }
 
 # The store: the input delay (no timing check) and 120 experience (player level 3: level 2 open).
@@ -99,7 +100,7 @@ sleep 0.5
 click 1330 318                  # the one entry
 click 1670 810                  # the panel's Play
 sleep 0.5
-shot replays || true
+shot replays
 wait_for_log "Watching the replay" 5
 rm -f "$out/live.json"
 wait_for_log "Starting main timer" 60 2
