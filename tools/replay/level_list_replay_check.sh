@@ -98,9 +98,9 @@ click 600 945                   # Replays
 wait_for_log "Replays of copper_rain: 1" 5
 sleep 0.5
 click 1330 318                  # the one entry
-click 1670 810                  # the panel's Play
 sleep 0.5
 shot replays
+click 1670 810                  # the panel's Play
 wait_for_log "Watching the replay" 5
 rm -f "$out/live.json"
 wait_for_log "Starting main timer" 60 2
