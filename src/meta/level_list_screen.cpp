@@ -475,6 +475,7 @@ void Build(Engine& engine) {
   auto* closeReplays = Put<Button>(engine, "replays_close", &replayList->gameObject(),
                                    {panelArea.x + 30, panelArea.y + panelArea.h - 80, 200, 60});
   closeReplays->order = 151;
+  closeReplays->textColor = {0.08f, 0.07f, 0.14f, 1};  // as the panel's Play: dark on the white button
   platform::LocalizedText::Bind(closeReplays->gameObject(), "tablet_back");
   closeReplays->onClick.Add([screen] { screen->OnReplaysButton(); });
 
