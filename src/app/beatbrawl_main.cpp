@@ -314,7 +314,10 @@ int RunFrontEnd(const bb::CommandLine& options) {
     request.songPath = pick->songPath;
     request.difficulty = pick->difficulty;
     request.arenaName = pick->arenaName;
+    request.replay = pick->replay;
     request.autoplay = options.autoplay;
+    request.keepProgress = options.Has("--keep-progress");
+    request.resultsPath = options.results;  // each run from the menus writes its numbers as it ends
     request.seed = options.seed.value_or(1);
     request.fromStartScreen = true;
     std::string why;
@@ -349,6 +352,7 @@ int RunLevel(const bb::CommandLine& options) {
   request.abilities = options.abilities;
   request.slips = options.slips;
   request.saveReplayPath = options.saveReplay;
+  request.keepProgress = options.Has("--keep-progress");
   if (!options.replay.empty()) {
     std::string error;
     auto replay = bb::ReplayStore::LoadFile(options.replay, &error);

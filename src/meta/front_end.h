@@ -6,6 +6,7 @@
 // the caller plays it and comes back to the level list with the played level
 // chosen again.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,11 +15,14 @@
 
 namespace bb {
 
+struct Replay;
+
 struct FrontEndPick {
   int level = 0;         // 1.. for a built-in level; 0 for the player's song
   std::string songPath;  // set for the player's song
   Difficulty difficulty = Difficulty::Normal;
   std::string arenaName;  // the arena chosen in the level list; empty: the level's own
+  std::shared_ptr<Replay> replay;  // set: watch this replay of the level
 };
 
 class FrontEnd {

@@ -5,6 +5,7 @@
 
 #include "meta/experience_levels.h"
 #include "meta/menu_widgets.h"
+#include "meta/replay.h"
 #include "platform/camera.h"
 #include "meta/experience_store.h"
 #include "platform/log.h"
@@ -126,8 +127,12 @@ void DifficultySelector::ChangedLanguage(const std::string&) {
 
 void LevelListScreen::Start() {
   if (MenuAudio::Instance) MenuAudio::Instance->ResumeMusic();
+  ReplayLibrary::LoadReplays();
   if (LevelManager* manager = LevelManager::Instance) {
+    // Watching a replay set its difficulty; the list comes back on the player's own.
+    if (manager->replayMode) manager->difficulty = FrontEnd::memory().difficulty;
     manager->replayMode = false;
+    manager->replay.reset();
     if (!manager->customMenuEntered) manager->useDefaultTrack = true;
     if (difficultySelector) difficultySelector->SetDifficulty(manager->difficulty);
   }
@@ -186,6 +191,8 @@ bool LevelListScreen::SelectLevel(const BuiltinLevel& level, const std::string& 
   }
   ShowChosen();
   ShowBoard();
+  // Another level's replays are not this one's.
+  if (replayList) replayList->gameObject().SetActive(false);
   for (LevelEntry* entry : entries) entry->Deselect();
   platform::Log::Info("Level chosen: " + level.leaderboardName);
   return true;
@@ -260,7 +267,11 @@ void LevelListScreen::OnPlayButton() {
   MenuAudio::Click();
   if (chosenIndex < 0 || entries[static_cast<size_t>(chosenIndex)]->locked()) return;
   LevelManager* manager = LevelManager::Instance;
-  const Difficulty difficulty = difficultySelector ? difficultySelector->difficulty : Difficulty::Normal;
+  // A replay is watched on the difficulty it was played on.
+  const bool watching = manager && manager->replayMode && manager->replay;
+  const Difficulty difficulty = watching ? manager->difficulty
+                                : difficultySelector ? difficultySelector->difficulty
+                                                     : Difficulty::Normal;
   const bool hard = difficulty == Difficulty::Hard || difficulty == Difficulty::Terror;
   std::string arena;
   if (arenaIndex >= 0 && arenaIndex < 2) arena = kArenas[arenaIndex];
@@ -277,11 +288,30 @@ void LevelListScreen::OnPlayButton() {
     if (!arena.empty()) manager->arenaName = arena;
   }
   FrontEnd::Memory& memory = FrontEnd::memory();
-  memory.difficulty = difficulty;
   memory.leaderboardName = chosen.leaderboardName;
   memory.fromLevelList = true;
-  platform::Log::Info("Playing " + chosen.leaderboardName + " on " + DifficultyName(difficulty));
-  FrontEnd::Choose(gameObject().engine(), FrontEndPick{chosenIndex + 1, {}, difficulty, arena});
+  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr};
+  if (watching) {
+    pick.replay = manager->replay;
+    platform::Log::Info("Watching the replay " + manager->replay->name.value_or("") + " of " + chosen.leaderboardName +
+                        " on " + DifficultyName(difficulty));
+  } else {
+    // Back in memory only for a run of the player's own choice.
+    memory.difficulty = difficulty;
+    platform::Log::Info("Playing " + chosen.leaderboardName + " on " + DifficultyName(difficulty));
+  }
+  FrontEnd::Choose(gameObject().engine(), pick);
+}
+
+void LevelListScreen::OnReplaysButton() {
+  MenuAudio::Click();
+  if (!replayList || chosenIndex < 0) return;
+  if (replayList->gameObject().activeSelf()) {
+    replayList->gameObject().SetActive(false);
+    return;
+  }
+  replayList->OnReplayButton(chosen.leaderboardName);
+  platform::Log::Info("Replays of " + chosen.leaderboardName + ": " + std::to_string(replayList->replays.size()));
 }
 
 void LevelListScreen::ChangedLanguage(const std::string&) {
@@ -430,6 +460,24 @@ void Build(Engine& engine) {
   platform::LocalizedText::Bind(play->gameObject(), "list_play");
   play->onClick.Add([screen] { screen->OnPlayButton(); });
   screen->playButton = play;
+
+  // The chosen level's replays, over its details; Play there watches the picked one.
+  auto* replays = Put<Button>(engine, "replays", root, {440, 900, 320, 90});
+  menu::MenuColors(*replays);
+  platform::LocalizedText::Bind(replays->gameObject(), "list_replays");
+  replays->onClick.Add([screen] { screen->OnReplaysButton(); });
+  const platform::Rect panelArea{860, 200, 940, 660};
+  ReplayList* replayList = screen->replayList = ReplayList::Build(engine, root, panelArea);
+  replayList->startLevel = [screen] { screen->OnPlayButton(); };
+  if (GameObject* panelTitle = replayList->gameObject().FindChild("ReplayTitle"))
+    platform::LocalizedText::Bind(*panelTitle, "list_replays");
+  if (replayList->playButton) platform::LocalizedText::Bind(replayList->playButton->gameObject(), "list_play");
+  auto* closeReplays = Put<Button>(engine, "replays_close", &replayList->gameObject(),
+                                   {panelArea.x + 30, panelArea.y + panelArea.h - 80, 200, 60});
+  closeReplays->order = 151;
+  closeReplays->textColor = {0.08f, 0.07f, 0.14f, 1};  // as the panel's Play: dark on the white button
+  platform::LocalizedText::Bind(closeReplays->gameObject(), "tablet_back");
+  closeReplays->onClick.Add([screen] { screen->OnReplaysButton(); });
 
   // The tablet: a button under the experience bar opens it over the list.
   auto* tabletButton = Put<Button>(engine, "tablet_button", root, {1500, 196, 300, 64});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "meta/builtin_levels.h"
+#include "meta/replay_list.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
@@ -92,6 +93,8 @@ class LevelListScreen : public platform::Behaviour, public platform::LanguageLis
   platform::Label* boardLabel = nullptr;
   platform::Label* arenaLabel = nullptr;
   platform::Button* playButton = nullptr;
+  // The chosen level's saved replays; its Play watches one through OnPlayButton.
+  ReplayList* replayList = nullptr;
   // The tablet: three pages (messages, profile, gallery) with their tabs.
   platform::GameObject* tablet = nullptr;
   platform::GameObject* pages[3] = {};
@@ -108,7 +111,10 @@ class LevelListScreen : public platform::Behaviour, public platform::LanguageLis
 
   // False, changing nothing, while a choice of the last second holds.
   bool SelectLevel(const BuiltinLevel& level, const std::string& levelName);
+  // Plays the chosen level, or watches the replay the replay panel put in the level manager.
   void OnPlayButton();
+  // Shows the chosen level's replays, or hides them when shown.
+  void OnReplaysButton();
   void RefreshPlayerLevel();
   // The next arena in the list (after the level's own, then "random").
   void OnArenaButton();

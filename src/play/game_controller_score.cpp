@@ -86,7 +86,7 @@ platform::Routine GameController::EndOfRun(bool isVictory) {
   auto* level = LevelManager::Instance;
   if (CustomSong()) {
     SubmitCustomScore();
-  } else if (level && !level->replayMode && !level->autoplayMode && level->difficulty != Difficulty::Relax &&
+  } else if (level && !level->replayMode && (!level->autoplayMode || level->autoplayNamed) && level->difficulty != Difficulty::Relax &&
              !level->leaderboardName.empty()) {
     ShowNameDialog();
   }

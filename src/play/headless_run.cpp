@@ -138,6 +138,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   level->LoadBindings();
   const bool autoplay = request.autoplay && !request.replay;
   level->autoplayMode = autoplay;
+  level->autoplayNamed = autoplay && request.keepProgress;
   level->fromLevelList = request.fromStartScreen;
   level->difficulty = request.difficulty;
   if (request.replay) ReplayRun::Watch(*level, request.replay);

@@ -37,6 +37,7 @@ struct RunRequest {
   // Watch this replay: its level and difficulty replace `level` and `difficulty`.
   std::shared_ptr<Replay> replay;
   std::string saveReplayPath;  // empty: the run's replay is not written
+  bool keepProgress = false;   // the built-in player's run is named for the board like the player's
 };
 
 struct RunReport {

@@ -65,8 +65,10 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
   std::string downButton = "DPadDown";
   std::string pauseButton = "Start";
   std::string restartButton = "Back";
-  // The built-in player plays this run: nobody is asked for a name.
+  // The built-in player plays this run: nobody is asked for a name, unless
+  // the player asked to keep what it earns (then its run is named like theirs).
   bool autoplayMode = false;
+  bool autoplayNamed = false;
 
   // The bindings of the stored settings: "leftKey" ... "restartKey" and, for
   // a gamepad, "leftButton" ... "restartButton". An absent one keeps its

@@ -26,6 +26,7 @@
 #include "platform/audio_source.h"
 #include "platform/files.h"
 #include "platform/json_record.h"
+#include "platform/localization.h"
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/log.h"
@@ -323,6 +324,14 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
                              ": " + (replay ? PlayText("play_watch_again", "watch again") : PlayText("play_play_again", "play again")) + "    " +
                              KeyHint::KeyLabel(PlayKeys::kMenuKey) + ": " + PlayKeys::MenuKeyMeaning();
   auto* panel = ResultsScreen::Build(engine, controller->resultsScreen, footer);
+  // While a replay is watched the screen says so, under the run's title.
+  controller->replayOverlay = Hidden(engine, "ReplayCaption", game);
+  auto* caption = controller->replayOverlay->AddComponent<platform::Label>(
+      platform::Localization::Get("replay_caption"), 34);
+  caption->rect = {760, 74, 400, 48};
+  caption->style.hAlign = platform::HAlign::Center;
+  caption->color = {0.95f, 0.75f, 0.25f, 1};
+  caption->order = 100;
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;

@@ -11,6 +11,7 @@
 #include "combat/ability_shop.h"
 #include "meta/experience_store.h"
 #include "meta/level_list_screen.h"
+#include "meta/replay.h"
 #include "meta/run_title.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -221,6 +222,71 @@ TEST_F(MenusTest, ComingBackFromARunReselectsThePlayedLevel) {
   EXPECT_FALSE(list.entries[0]->marker->activeSelf());
   EXPECT_EQ(list.difficultySelector->difficulty, Difficulty::Hard);
   EXPECT_TRUE(list.difficultySelector->toggles[2]->isOn());
+}
+
+// The chosen level's saved runs (never a custom run's), watched on their own
+// difficulty through the list's Play; the list clears the replay on its next start.
+TEST_F(MenusTest, TheReplayPanelWatchesTheChosenLevelsReplayOnItsDifficulty) {
+  test::TempFolder folder{"list_replays"};
+  const auto previous = platform::Paths::DataFolder();
+  platform::Paths::SetDataFolder(folder.path() / "data");
+  auto replay = [](const char* name, std::optional<std::string> level, bool custom, Difficulty d) {
+    Replay r;
+    r.name = name;
+    r.levelName = std::move(level);
+    r.isCustom = custom;
+    r.difficulty = d;
+    return r;
+  };
+  ASSERT_EQ(ReplayStore::Save(replay("rain_hard", "copper_rain", false, Difficulty::Hard), false), ReplaySave::Saved);
+  ASSERT_EQ(ReplayStore::Save(replay("steps", "lantern_steps", false, Difficulty::Normal), false), ReplaySave::Saved);
+  ASSERT_EQ(ReplayStore::Save(replay("own_song", "copper_rain", true, Difficulty::Terror), false), ReplaySave::Saved);
+  platform::Prefs::SetInt(ExperienceStore::kKey, 120);  // level 3: copper_rain open
+  {
+    LevelListScreen& list = OpenList();
+    WaitOutLock();
+    list.entries[1]->button->onClick.Invoke();
+    list.difficultySelector->SetDifficulty(Difficulty::Relax);
+    ASSERT_FALSE(list.replayList->gameObject().activeSelf());
+    list.OnReplaysButton();
+    ASSERT_TRUE(list.replayList->gameObject().activeSelf());
+    // Choosing another level hides the panel.
+    WaitOutLock();
+    list.entries[0]->button->onClick.Invoke();
+    EXPECT_FALSE(list.replayList->gameObject().activeSelf());
+    WaitOutLock();
+    list.entries[1]->button->onClick.Invoke();
+    list.OnReplaysButton();
+    ASSERT_TRUE(list.replayList->gameObject().activeSelf());
+    ASSERT_EQ(list.replayList->entries.size(), 1u);
+    EXPECT_EQ(list.replayList->entries[0]->text, "rain_hard");
+    list.replayList->entries[0]->onClick.Invoke();
+    list.replayList->playButton->onClick.Invoke();
+    ASSERT_TRUE(FrontEnd::Pick());
+    EXPECT_EQ(FrontEnd::Pick()->level, 2);
+    EXPECT_EQ(FrontEnd::Pick()->difficulty, Difficulty::Hard);
+    ASSERT_TRUE(FrontEnd::Pick()->replay);
+    EXPECT_EQ(FrontEnd::Pick()->replay->name.value_or(""), "rain_hard");
+    EXPECT_TRUE(LevelManager::Instance->replayMode);
+    // Watching is no choice of the player's: the list comes back on their own difficulty.
+    EXPECT_EQ(FrontEnd::memory().difficulty, Difficulty::Normal);
+  }
+  FrontEnd::ForgetPick();
+  // Back from watching: a fresh engine, as after a run, with the level manager still watching.
+  Engine again(std::make_unique<platform::HeadlessBackend>(1.0 / 60.0));
+  again.CreateObject("MenuAudio")->AddComponent<MenuAudio>();
+  Menus::Register(again);
+  again.LoadScene(scenes::kMetaGame);
+  again.StepFrames(6);
+  auto& list = *again.Find("LevelList")->GetComponent<LevelListScreen>();
+  ASSERT_TRUE(LevelManager::Instance);
+  EXPECT_FALSE(LevelManager::Instance->replayMode);
+  EXPECT_FALSE(LevelManager::Instance->replay);
+  list.OnPlayButton();
+  ASSERT_TRUE(FrontEnd::Pick());
+  EXPECT_FALSE(FrontEnd::Pick()->replay);
+  EXPECT_EQ(FrontEnd::Pick()->difficulty, Difficulty::Normal);
+  platform::Paths::SetDataFolder(previous);
 }
 
 TEST_F(MenusTest, AFreshInstallGoesToTheTimingCheckAndTheMenuKeepsPlayLockedUntilThen) {

@@ -300,25 +300,32 @@ TEST_F(RunFlow, TheEndOfABuiltInLevelAsksANameAndKeepsTheScoreTable) {
   EXPECT_EQ(both->back().score, 230);
 }
 
+// The built-in player is asked no name, unless the player asked to keep what it earns.
 TEST(RunNameDialog, NoNameIsAskedOfTheBuiltInPlayerOrOnRelax) {
   test::TempFolder folder{"noname"};
   Prefs::Open(folder / "prefs.db");
   struct Case {
     const char* what;
     bool autoplay;
+    bool keepProgress;
     Difficulty difficulty;
+    bool asked;
   };
-  for (const Case& c : {Case{"autoplay", true, Difficulty::Normal}, Case{"relax", false, Difficulty::Relax}}) {
+  for (const Case& c : {Case{"autoplay", true, false, Difficulty::Normal, false},
+                        Case{"relax", false, false, Difficulty::Relax, false},
+                        Case{"autoplay, progress kept", true, true, Difficulty::Normal, true},
+                        Case{"relax, progress kept", true, true, Difficulty::Relax, false}}) {
     OwnRun run;
     RunRequest request;
     request.autoplay = c.autoplay;
+    request.keepProgress = c.keepProgress;
     request.difficulty = c.difficulty;
     ASSERT_TRUE(run.Start(request)) << c.what;
     run.engine.StepFrames(2);
     run.controller->LoseRun();  // on Relax the fighter cannot die
     run.engine.StepFrames(60 * 4);
     EXPECT_TRUE(run.controller->resultsScreen->activeSelf()) << c.what;
-    EXPECT_FALSE(run.controller->nameDialog->activeSelf()) << c.what;
+    EXPECT_EQ(run.controller->nameDialog->activeSelf(), c.asked) << c.what;
   }
   Prefs::Close();
 }
