@@ -182,6 +182,20 @@ TEST_F(Spawner, AtMaxEnemiesTheSameBeatIsTriedOnTheNextTick) {
   EXPECT_EQ(Recorded(), (std::vector<Names>{{"Kappa"}, {"Grolm"}}));
 }
 
+TEST_F(Spawner, AnEnemyGoesBackToThePoolItCameFromNotToTheOneItsNameStartsWith) {
+  Levels({Level(0, {Beat({Entry("Kappa_ghost", true), Entry("Grolm_stone", false)})})}, {0});
+  Start({{"Kappa", 2}, {"Kappa_ghost", 1}, {"Grolm", 1}, {"Grolm_stone", 1}});
+  spawner().OnBeat();
+  ASSERT_EQ(spawner().PoolSize("Kappa_ghost"), 0u);
+  ASSERT_EQ(spawner().PoolSize("Grolm_stone"), 0u);
+  spawner().ReturnToPool(*spawner().leftLane.PopHead());
+  spawner().ReturnToPool(*spawner().rightLane.PopHead());
+  EXPECT_EQ(spawner().PoolSize("Kappa_ghost"), 1u);
+  EXPECT_EQ(spawner().PoolSize("Grolm_stone"), 1u);
+  EXPECT_EQ(spawner().PoolSize("Kappa"), 2u);
+  EXPECT_EQ(spawner().PoolSize("Grolm"), 1u);
+}
+
 TEST_F(Spawner, ASpawnedBeatGetsFreshIdentifiersInTheChunkTheRecordAndTheEnemies) {
   Levels({Level(0, {Beat({Entry("Kappa", true), Entry("Grolm", false)}), Beat({})})}, {0});
   Start();
