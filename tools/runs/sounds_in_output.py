@@ -16,7 +16,9 @@ With --onsets (best with the music volume at 0 in the run's stored settings,
 "MusicVolume" 0 in DATA/prefs.db, so the effects stand alone) it also lists,
 per family, the times at which one of its clips starts in the recording:
 where the match reaches --threshold (default 0.9), at most one per clip
-length.
+length. --head S matches only each clip's first S seconds there: a long
+clip (the equip sounds last 1-4 s) is cut short by the next blows on its
+source, and under them only its opening stands out.
 """
 
 import sys
@@ -86,6 +88,10 @@ def main():
     if "--threshold" in args:
         threshold = float(args[args.index("--threshold") + 1])
         del args[args.index("--threshold"): args.index("--threshold") + 2]
+    head = None
+    if "--head" in args:
+        head = float(args[args.index("--head") + 1])
+        del args[args.index("--head"): args.index("--head") + 2]
     args = [a for a in args if a != "--onsets"]
     raw, folder = Path(args[0]), Path(args[1])
     signal = np.fromfile(raw, dtype=np.float32).astype(np.float64).reshape(-1, 2).mean(axis=1)
@@ -105,7 +111,10 @@ def main():
             verdict = "not told apart from the music"
         print(f"  {family:14s} match {found:.2f}   reversed {control:.2f}   {verdict}")
         if show_onsets:
-            times = onsets(signal, [read_clip(c) for c in clips], energy, threshold)
+            cut = [read_clip(c) for c in clips]
+            if head:
+                cut = [c[: int(head * RATE)] for c in cut]
+            times = onsets(signal, cut, energy, threshold)
             shown = ", ".join(f"{t:.3f}" for t, _ in times[:8]) + (" ..." if len(times) > 8 else "")
             print(f"  {'':14s} {len(times)} onsets at >= {threshold}: {shown}")
 
