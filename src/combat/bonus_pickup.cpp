@@ -1,6 +1,7 @@
 #include "combat/bonus_pickup.h"
 
 #include "combat/strike_zone.h"
+#include "level/enemy_spawner.h"
 #include "level/run_counts.h"
 #include "platform/engine.h"
 
@@ -8,7 +9,6 @@ namespace bb {
 
 void BonusPickup::OnSpawned() {
   health = 1;
-  speed = 0;
   // Never changes its animation or its bar colour.
   busy = true;
   scoreValue = 0;
@@ -26,7 +26,7 @@ bool BonusPickup::TakeHit(AttackType type, int damage) {
   HideBar();
   dying = true;
   GrantPickup();
-  StartRoutine(DestroySoon());
+  StartRoutine(HideSoon());
   return true;
 }
 
@@ -47,9 +47,20 @@ void BonusPickup::GrantPickup() {
   }
 }
 
-platform::Routine BonusPickup::DestroySoon() {
-  co_await platform::WaitSeconds(kDestroyDelay);
-  gameObject().engine().Destroy(&gameObject());
+void BonusPickup::StrikePlayer() {
+  if (dying) return;
+  dying = true;
+  HideBar();
+  if (EnemySpawner* spawner = EnemySpawner::Instance) {
+    if (Lane* lane = this->lane()) lane->Remove(*this);
+    spawner->ReturnToPool(*this);
+  }
+  gameObject().SetActive(false);
+}
+
+platform::Routine BonusPickup::HideSoon() {
+  co_await platform::WaitSeconds(kHideDelay);
+  gameObject().SetActive(false);
 }
 
 }  // namespace bb

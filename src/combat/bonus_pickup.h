@@ -1,7 +1,9 @@
 #pragma once
-// A bonus standing still in a lane: one blow of any kind takes it and gives
-// its bonus (reach, health or a charge point). It never walks, strikes back
-// with a leap or scores.
+// A bonus walking in with its lane: one blow of any kind takes it and gives
+// its bonus (reach, health or a charge point). It never strikes, leaps or
+// scores; one that reaches the fighter untaken is lost and leaves its lane.
+// It walks, so it never holds up the enemies behind it, and it is pooled: it
+// goes out of play by going inactive, never by destroying its object.
 
 #include "combat/enemy.h"
 
@@ -9,7 +11,7 @@ namespace bb {
 
 class BonusPickup : public Enemy {
  public:
-  static constexpr float kDestroyDelay = 0.05f;
+  static constexpr float kHideDelay = 0.05f;
 
   // ---- set on the template
   BonusType pickupType = BonusType::ReachZone;  // ReachZone, Health or Force
@@ -19,6 +21,7 @@ class BonusPickup : public Enemy {
 
   bool TakeHit(AttackType type, int damage) override;
   void TryLeapAttack() override {}
+  void StrikePlayer() override;
   bool IsBonusPickup() const override { return true; }
 
  protected:
@@ -27,7 +30,7 @@ class BonusPickup : public Enemy {
 
  private:
   void GrantPickup();
-  platform::Routine DestroySoon();
+  platform::Routine HideSoon();
 };
 
 }  // namespace bb

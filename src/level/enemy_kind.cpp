@@ -5,7 +5,7 @@
 namespace bb {
 namespace {
 
-constexpr std::array<EnemyKind, 11> kKinds{{
+constexpr std::array<EnemyKind, 12> kKinds{{
     {"Kappa", "Kappa", ArmourType::Normal, false},
     {"Kappa_armor", "Kappa", ArmourType::Shielded, false},
     {"Kappa_strong", "Kappa", ArmourType::Armored, false},
@@ -18,6 +18,7 @@ constexpr std::array<EnemyKind, 11> kKinds{{
     // Only a charged strike cracks the stone Grolm; a charged strike passes through the ghost Kappa.
     {"Grolm_stone", "Grolm_stone", ArmourType::Normal, false},
     {"Kappa_ghost", "Kappa_ghost", ArmourType::Normal, false},
+    {"BonusPickup", "BonusPickup", ArmourType::Normal, false},
 }};
 
 }  // namespace

@@ -136,14 +136,19 @@ std::size_t EnemySpawner::PoolSize(std::string_view key) const {
 LaneEnemy* EnemySpawner::TakeFromPool(std::string_view key) {
   Pool* pool = FindPool(key);
   LaneEnemy* enemy = pool ? pool->Pop() : nullptr;
-  if (enemy) enemy->pooled_ = false;
+  if (enemy) {
+    enemy->pooled_ = false;
+    enemy->poolKey_ = std::string(key);
+  }
   return enemy;
 }
 
 void EnemySpawner::ReturnToPool(LaneEnemy& enemy) {
   const std::string& name = enemy.gameObject().name();
-  std::string_view key;
-  if (name.find("Kappa_fast") != std::string::npos) {
+  // Kinds of their own ("Kappa_ghost", "Grolm_stone") share a name with another pool's.
+  std::string_view key = enemy.poolKey_;
+  if (!key.empty()) {
+  } else if (name.find("Kappa_fast") != std::string::npos) {
     key = "Kappa_fast";
   } else if (name.find("Kappa") != std::string::npos) {
     key = "Kappa";

@@ -76,6 +76,7 @@ class LaneEnemy : public platform::Behaviour {
   LaneEnemy* laneNext_ = nullptr;  // further out
   Lane* lane_ = nullptr;
   bool pooled_ = false;  // waiting in its pool's queue
+  std::string poolKey_;  // the pool it was taken from, which it goes back to
 };
 
 }  // namespace bb

@@ -69,7 +69,7 @@ struct Sim {
     auto& lane = state.lanes[static_cast<std::size_t>(side)];
     if (state.weapon == PlanWeapon::Disc) {
       // A disc gets past shields and armour; only an armoured miniboss shrugs it off.
-      if (!lane.empty() && !lane.front().discProof) {
+      if (!lane.empty() && !lane.front().discProof && !lane.front().chargeOnly) {
         removed += lane.front().health;
         lane.erase(lane.begin());
       }
@@ -86,7 +86,7 @@ struct Sim {
     Lunge(side, lane.front().distance);
     if (charge == 0) {
       PlanEnemy& head = lane.front();
-      if (state.weapon == PlanWeapon::Scythe) {
+      if (state.weapon == PlanWeapon::Scythe && !head.chargeOnly) {
         removed += head.health;
         lane.erase(lane.begin());
         return;

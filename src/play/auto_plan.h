@@ -20,6 +20,7 @@ struct PlanEnemy {
   bool charger = false;   // strikes once for 2 and is gone
   bool pickup = false;    // a bonus pickup: worth taking, never strikes
   bool discProof = false;  // an armoured miniboss: only a charged strike hurts it
+  bool chargeOnly = false;  // a stone Grolm: neither a disc nor the scythe gets through
 };
 
 // What a plain strike does with the weapon in hand: a disc flies to the lane's head wherever it

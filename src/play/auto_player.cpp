@@ -31,6 +31,7 @@ PlanEnemy Model(const Enemy& enemy, float beatSeconds, float laneScale) {
   const bool chargeOnly = dynamic_cast<const ChargeOnlyEnemy*>(&enemy) != nullptr;
   e.shielded = enemy.armour == ArmourType::Shielded || (boss && boss->IsArmoured()) || chargeOnly;
   e.discProof = boss && boss->IsArmoured();
+  e.chargeOnly = chargeOnly;
   e.armoured = enemy.armour == ArmourType::Armored || enemy.IsChargeProof();
   e.charger = enemy.IsCharger();
   e.pickup = enemy.IsBonusPickup();

@@ -29,7 +29,10 @@ const PlayerCharacter* Fighter() { return PlayerCharacter::Instance; }
 }  // namespace
 
 std::function<bool()> FightShots::When(const std::string& what) {
-  if (what == "far") return [] { return Fighter() && std::fabs(Fighter()->x) > 700; };
+  // Two reaches from the start, standing (not mid-dash) so the zone has caught up with it.
+  if (what == "far") {
+    return [] { return Fighter() && !Fighter()->dashing && std::fabs(Fighter()->x) > 300; };
+  }
   if (what == "weapon") {
     return [] {
       const PlayerCharacter* f = Fighter();

@@ -178,7 +178,7 @@ TEST(BonusPickup, AnyBlowTakesItAndGivesItsBonus) {
   reach.Spawn(true, 0, 0, BonusType::None, 0, ArmourType::Armored);
   reach.SetX(-60);
   EXPECT_EQ(reach.CurrentHealth(), 1);
-  EXPECT_EQ(reach.speed, 0);
+  EXPECT_EQ(reach.speed, 30) << "it walks in with its lane";
   EXPECT_EQ(reach.scoreValue, 0);
   EXPECT_TRUE(reach.busy);
   EXPECT_TRUE(reach.IsBonusPickup());
@@ -187,9 +187,9 @@ TEST(BonusPickup, AnyBlowTakesItAndGivesItsBonus) {
   EXPECT_EQ(scene.zone->bonusBeats, 3);
   EXPECT_EQ(scene.kills, 0) << "a pickup is no kill";
   scene.Frames(1);
-  EXPECT_NE(scene.engine.Find("Pickup_reach"), nullptr);
+  EXPECT_TRUE(reach.gameObject().activeSelf());
   scene.Frames(2);
-  EXPECT_EQ(scene.engine.Find("Pickup_reach"), nullptr) << "gone 0.05 s later";
+  EXPECT_FALSE(reach.gameObject().activeSelf()) << "hidden 0.05 s later; its object stays for its pool";
 
   BonusPickup& health = scene.MakeEnemy<BonusPickup>("Pickup_health");
   health.pickupType = BonusType::Health;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/bonus_pickup.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "spawner_scene.h"
@@ -180,6 +181,57 @@ TEST_F(Spawner, AtMaxEnemiesTheSameBeatIsTriedOnTheNextTick) {
   spawner().OnBeat();
   EXPECT_EQ(LaneKinds(spawner().rightLane), (Names{"Grolm"}));
   EXPECT_EQ(Recorded(), (std::vector<Names>{{"Kappa"}, {"Grolm"}}));
+}
+
+TEST_F(Spawner, AnEnemyGoesBackToThePoolItCameFromNotToTheOneItsNameStartsWith) {
+  Levels({Level(0, {Beat({Entry("Kappa_ghost", true), Entry("Grolm_stone", false)})})}, {0});
+  Start({{"Kappa", 2}, {"Kappa_ghost", 1}, {"Grolm", 1}, {"Grolm_stone", 1}});
+  spawner().OnBeat();
+  ASSERT_EQ(spawner().PoolSize("Kappa_ghost"), 0u);
+  ASSERT_EQ(spawner().PoolSize("Grolm_stone"), 0u);
+  spawner().ReturnToPool(*spawner().leftLane.PopHead());
+  spawner().ReturnToPool(*spawner().rightLane.PopHead());
+  EXPECT_EQ(spawner().PoolSize("Kappa_ghost"), 1u);
+  EXPECT_EQ(spawner().PoolSize("Grolm_stone"), 1u);
+  EXPECT_EQ(spawner().PoolSize("Kappa"), 2u);
+  EXPECT_EQ(spawner().PoolSize("Grolm"), 1u);
+}
+
+TEST_F(Spawner, ABonusPickupTakenOrMissedStaysInItsPoolAndIsSpawnedAgain) {
+  scene.engine.RegisterTemplate("BonusPickup", [](platform::Engine& e, platform::GameObject* parent) {
+    platform::GameObject* object = e.CreateObject("BonusPickup", parent);
+    auto* pickup = object->AddComponent<BonusPickup>();
+    pickup->pickupType = BonusType::ReachZone;
+    pickup->speed = 160;  // the pool's walking speed
+    return object;
+  });
+  Levels({Level(0, {Beat({Entry("BonusPickup", true)}), Beat({Entry("BonusPickup", true)}),
+                    Beat({Entry("BonusPickup", true)})})},
+         {0});
+  Start({{"BonusPickup", 1}});
+  spawner().OnBeat();
+  auto* pickup = dynamic_cast<BonusPickup*>(spawner().leftLane.head());
+  ASSERT_NE(pickup, nullptr);
+  platform::GameObject* object = &pickup->gameObject();
+  // Taken by a blow: the strikes drop it from the lane into its pool, and it hides a moment later.
+  EXPECT_TRUE(pickup->TakeHit(AttackType::Hit, 1));
+  spawner().ReturnToPool(*spawner().leftLane.PopHead());
+  for (int i = 0; i < 10; ++i) scene.engine.StepWithDelta(0.02f);
+  ASSERT_EQ(scene.field->children().size(), 1u);  // the object lives on for the pool
+  EXPECT_EQ(scene.field->children()[0], object);
+  EXPECT_FALSE(object->activeSelf());
+  EXPECT_EQ(spawner().PoolSize("BonusPickup"), 1u);
+  // Spawned again, it walks up to the fighter untaken: it strikes nothing and leaves its lane for its pool.
+  spawner().OnBeat();
+  ASSERT_EQ(spawner().leftLane.head(), pickup);
+  EXPECT_FALSE(pickup->dying);
+  EXPECT_GT(pickup->speed, 0);
+  pickup->StrikePlayer();
+  EXPECT_TRUE(spawner().leftLane.empty());
+  EXPECT_FALSE(object->activeSelf());
+  EXPECT_EQ(spawner().PoolSize("BonusPickup"), 1u);
+  spawner().OnBeat();
+  EXPECT_EQ(spawner().leftLane.head(), pickup);
 }
 
 TEST_F(Spawner, ASpawnedBeatGetsFreshIdentifiersInTheChunkTheRecordAndTheEnemies) {

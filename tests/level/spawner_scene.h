@@ -79,7 +79,7 @@ struct SpawnerScene {
   SpawnerScene() {
     StandInEnemy::playerX = &playerX;
     manager = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
-    for (const char* kind : {"Kappa", "Kappa_fast", "Grolm", "Jumper", "Miniboss"}) {
+    for (const char* kind : {"Kappa", "Kappa_fast", "Grolm", "Jumper", "Miniboss", "Kappa_ghost", "Grolm_stone"}) {
       const std::string name = kind;
       engine.RegisterTemplate(name, [name](platform::Engine& e, platform::GameObject* parent) {
         platform::GameObject* object = e.CreateObject(name, parent);

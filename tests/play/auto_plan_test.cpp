@@ -26,6 +26,19 @@ PlanState Lanes(std::vector<PlanEnemy> left, std::vector<PlanEnemy> right, int c
   return state;
 }
 
+// A stone Grolm: two health, and only a charged strike gets through.
+PlanEnemy Stone(float distance) {
+  PlanEnemy e = With(Kappa(distance), true, false);
+  e.health = 2;
+  e.chargeOnly = true;
+  return e;
+}
+
+PlanState Holding(PlanWeapon weapon, PlanState state) {
+  state.weapon = weapon;
+  return state;
+}
+
 TEST(AutoPlan, PicksTheActionTheLanesNeed) {
   struct Case {
     const char* what;
@@ -39,6 +52,8 @@ TEST(AutoPlan, PicksTheActionTheLanesNeed) {
       {"nothing near: no blow into empty air", Lanes({Kappa(600)}, {}), PlanAction::Wait},
       {"a charge held as armour walks in is thrown away first", Lanes({}, {With(Kappa(330), false, true)}, 2),
        PlanAction::StrikeLeft},
+      {"the scythe does not fell a stone Grolm: a charge first",
+       Holding(PlanWeapon::Scythe, Lanes({Stone(200)}, {})), PlanAction::Charge},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AutoPlan::Choose(c.state).action, c.expected) << c.what;

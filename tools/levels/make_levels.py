@@ -127,15 +127,15 @@ LEVELS = [
          bonuses=["Health", "ReachZone", "WeaponSword", "Force", "WeaponDisc"]),
     dict(song="neon_alley", density=0.1, miniboss=False,
          kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper"], 2: ["Grolm", "Kappa_fast"],
-                3: ["Kappa_strong", "Grolm_armor"]},
+                3: ["Kappa_strong", "Grolm_armor", "Kappa_ghost"]},
          bonuses=["Health", "Force", "WeaponDisc", "WeaponScythe", "ReachZone"]),
     dict(song="iron_tide", density=0.15, miniboss=True,
-         kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Kappa_strong"],
+         kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Kappa_strong", "Grolm_stone"],
                 3: ["Grolm_armor", "Grolm_strong"]},
          bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"]),
     dict(song="skyline_rush", density=0.2, miniboss=True,
          kinds={0: ["Kappa", "Kappa_armor", "Jumper"], 1: ["Grolm", "Kappa_fast"],
-                2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong"]},
+                2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong", "Grolm_stone"]},
          bonuses=["Health", "Force", "WeaponScythe", "WeaponDisc", "ReachZone", "WeaponSword"]),
 ]
 # The default custom track: its windows are replaced from the song's loudness.
