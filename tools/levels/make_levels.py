@@ -135,7 +135,7 @@ LEVELS = [
          bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"]),
     dict(song="skyline_rush", density=0.2, miniboss=True,
          kinds={0: ["Kappa", "Kappa_armor", "Jumper"], 1: ["Grolm", "Kappa_fast"],
-                2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong", "Grolm_stone"]},
+                2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong"]},
          bonuses=["Health", "Force", "WeaponScythe", "WeaponDisc", "ReachZone", "WeaponSword"]),
 ]
 # The default custom track: its windows are replaced from the song's loudness.
