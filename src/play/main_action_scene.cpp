@@ -225,7 +225,7 @@ void BuildNameDialog(Engine& engine, GameController& controller, GameObject* par
 
 void RunOutcomeRecorder::ShowResults(int score, int kills, int misses, bool isVictory, int beatsPlayed, int damage,
                                      int maxCombo) {
-  outcome = {true, isVictory, score, kills, misses, beatsPlayed, damage, maxCombo};
+  outcome = {true, isVictory, score, kills, misses, beatsPlayed, damage, maxCombo, {}};
   if (panel) panel->ShowResults(score, kills, misses, isVictory, beatsPlayed, damage, maxCombo);
 }
 

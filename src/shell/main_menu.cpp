@@ -111,7 +111,7 @@ void Build(Engine& engine) {
       problem->text = platform::Localization::Get("own_song_missing");
       return;
     }
-    FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}});
+    FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}, nullptr});
   };
   playSong->onClick.Add(playOwnSong);
   path->onSubmit.Add([playOwnSong](const std::string&) { playOwnSong(); });
