@@ -242,7 +242,9 @@ TEST(RunBindings, StoredKeyAndGamepadBindingsAreTheOnesThatAct) {
       if (effect == "pause") return g.paused;
       return g.beatsPlayed == 0 && g.initialising;
     };
-    if (*c.notPress) EXPECT_FALSE(acts(c.notPress)) << c.notPress << " still acts";
+    if (*c.notPress) {
+      EXPECT_FALSE(acts(c.notPress)) << c.notPress << " still acts";
+    }
     EXPECT_TRUE(acts(c.press)) << c.press << " does nothing";
   }
   Prefs::Close();
