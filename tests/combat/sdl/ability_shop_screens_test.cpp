@@ -13,7 +13,7 @@
 #include "combat/ability_shop.h"
 #include "combat/player_character.h"
 #include "platform/prefs.h"
-#include "platform/sdl/sdl_window_test.h"
+#include "platform/sdl/sdl_screens_test.h"
 #include "platform/ui/ui_input.h"
 #include "play/game_controller.h"
 #include "play/headless_run.h"
@@ -23,36 +23,12 @@
 namespace bb {
 namespace {
 
-class ShopScreens : public platform::sdl::SdlWindowTest<1920, 1080> {
+class ShopScreens : public platform::sdl::SdlScreensTest {
  protected:
-  void SetUp() override {
-    platform::sdl::SdlWindowTest<1920, 1080>::SetUp();
-    platform::Prefs::Open(folder / "prefs.db");
-  }
-  void TearDown() override {
-    platform::sdl::SdlWindowTest<1920, 1080>::TearDown();
-    platform::Prefs::Close();
-  }
-
-  std::filesystem::path Shot(const std::string& name) {
-    const char* dir = std::getenv("BB_SCREENS_DIR");
-    const std::filesystem::path path = (dir ? std::filesystem::path(dir) : folder.path()) / (name + ".png");
-    backend->RequestScreenshot(path);
-    engine->StepFrames(2);
-    return path;
-  }
   void Tap(const char* key) {
     engine->input().Tap(key);
     engine->StepFrames(2);
   }
-  bool Drawn(const std::string& part) const {
-    for (const auto& item : presentation->drawList().items) {
-      if (item.text.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  test::TempFolder folder{"shop_screens"};
 };
 
 TEST_F(ShopScreens, BuySwitchOnAndPlayWithTheAbility) {

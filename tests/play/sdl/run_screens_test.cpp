@@ -13,7 +13,7 @@
 #include "meta/results_screen.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
-#include "platform/sdl/sdl_window_test.h"
+#include "platform/sdl/sdl_screens_test.h"
 #include "play/game_controller.h"
 #include "play/headless_run.h"
 #include "play/level_manager.h"
@@ -24,34 +24,7 @@
 namespace bb {
 namespace {
 
-class RunScreens : public platform::sdl::SdlWindowTest<1920, 1080> {
- protected:
-  void SetUp() override {
-    platform::sdl::SdlWindowTest<1920, 1080>::SetUp();
-    platform::Prefs::Open(folder / "prefs.db");
-  }
-  void TearDown() override {
-    platform::sdl::SdlWindowTest<1920, 1080>::TearDown();
-    platform::Prefs::Close();
-  }
-
-  std::filesystem::path Shot(const std::string& name) {
-    const char* dir = std::getenv("BB_SCREENS_DIR");
-    const std::filesystem::path path = (dir ? std::filesystem::path(dir) : folder.path()) / (name + ".png");
-    backend->RequestScreenshot(path);
-    engine->StepFrames(2);
-    return path;
-  }
-
-  // Whether a text containing `part` is drawn this frame.
-  bool Drawn(const std::string& part) const {
-    for (const auto& item : presentation->drawList().items) {
-      if (item.text.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  test::TempFolder folder{"screens"};
+class RunScreens : public platform::sdl::SdlScreensTest {
 };
 
 TEST_F(RunScreens, ThePausePanelTheNameDialogAndTheScoreTable) {
