@@ -23,29 +23,17 @@
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
+#include "bench_song.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string& Song() {
-  static const std::string path = [] {
-    const fs::path folder = fs::temp_directory_path() / "beatbrawl-analyze-bench";
-    fs::create_directories(folder);
-    const fs::path mp3 = folder / "three_minutes_128bpm.mp3";
-    if (!fs::exists(mp3)) {
-      const std::string f = folder.string() + "/";
-      // 384 beats of 60 / 128 s: a 60 ms noise burst, then quiet.
-      const std::string make =
-          "sox -R -n -r 44100 -c 2 -b 16 " + f + "beat.wav synth 0.06 pinknoise fade 0 0.06 0.05 pad 0 0.40875 "
-          "repeat 383 && sox -R -n -r 44100 -c 2 -b 16 " + f + "tones.wav synth 180 sine 220 sine 330 vol 0.2 && "
-          "sox -m " + f + "beat.wav " + f + "tones.wav " + f + "song.wav && "
-          "lame --quiet -b 192 " + f + "song.wav '" + mp3.string() + "' && rm -f " + f + "*.wav";
-      if (std::system(make.c_str()) != 0) return std::string();
-    }
-    return mp3.string();
-  }();
+  static const std::string path = bench::MakeSong(
+      "beatbrawl-analyze-bench", "three_minutes_128bpm.mp3", [](const std::string& f, const std::string& mp3) {
+        return bench::BeatSongCommand(f, mp3, "synth 180 sine 220 sine 330 vol 0.2", "-b 192");
+      });
   return path;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
+#include "bench_song.h"
 #include "platform/worker_pool.h"
 
 namespace {
@@ -34,21 +35,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string& Song() {
-  static const std::string path = [] {
-    const fs::path folder = fs::temp_directory_path() / "beatbrawl-import-bench";
-    fs::create_directories(folder);
-    const fs::path mp3 = folder / "three_minutes_vbr.mp3";
-    if (!fs::exists(mp3)) {
-      const std::string f = folder.string() + "/";
-      const std::string make =
-          "sox -R -n -r 44100 -c 2 -b 16 " + f + "beat.wav synth 0.06 pinknoise fade 0 0.06 0.05 pad 0 0.40875 "
-          "repeat 383 && sox -R -n -r 44100 -c 2 -b 16 " + f + "tones.wav synth 180 sine 220-880 sine 330 "
-          "synth 180 pinknoise mix vol 0.3 && sox -m " + f + "beat.wav " + f + "tones.wav " + f + "song.wav && "
-          "lame --quiet -V 2 " + f + "song.wav '" + mp3.string() + "' && rm -f " + f + "*.wav";
-      if (std::system(make.c_str()) != 0) return std::string();
-    }
-    return mp3.string();
-  }();
+  static const std::string path = bench::MakeSong(
+      "beatbrawl-import-bench", "three_minutes_vbr.mp3", [](const std::string& f, const std::string& mp3) {
+        return bench::BeatSongCommand(f, mp3, "synth 180 sine 220-880 sine 330 synth 180 pinknoise mix vol 0.3",
+                                      "-V 2");
+      });
   return path;
 }
 

@@ -18,25 +18,19 @@
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
+#include "bench_song.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const std::string& Song() {
-  static const std::string path = [] {
-    const fs::path folder = fs::temp_directory_path() / "beatbrawl-mp3-bench";
-    fs::create_directories(folder);
-    const fs::path mp3 = folder / "three_minutes.mp3";
-    if (!fs::exists(mp3)) {
-      const std::string wav = (folder / "three_minutes.wav").string();
-      const std::string make = "sox -R -n -r 44100 -c 2 -b 16 '" + wav +
-                               "' synth 180 sine 330 sine 523 synth 180 pinknoise mix vol 0.5 && lame --quiet -b 192 '" +
-                               wav + "' '" + mp3.string() + "' && rm -f '" + wav + "'";
-      if (std::system(make.c_str()) != 0) return std::string();
-    }
-    return mp3.string();
-  }();
+  static const std::string path =
+      bench::MakeSong("beatbrawl-mp3-bench", "three_minutes.mp3", [](const std::string& f, const std::string& mp3) {
+        const std::string wav = f + "three_minutes.wav";
+        return "sox -R -n -r 44100 -c 2 -b 16 '" + wav +
+               "' synth 180 sine 330 sine 523 synth 180 pinknoise mix vol 0.5 && lame --quiet -b 192 '" + wav +
+               "' '" + mp3 + "' && rm -f '" + wav + "'";
+      });
   return path;
 }
 

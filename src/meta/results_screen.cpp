@@ -58,7 +58,6 @@ int ResultsScreen::PerMinuteScore(int score, float seconds, Difficulty difficult
 int ResultsScreen::FinalScore(int score, Difficulty difficulty) { return LocalTableScore(difficulty, score); }
 
 void ResultsScreen::Start() {
-  if (!localTime) localTime = LocalNow;
   if (saveNameField) {
     saveNameField->onEndEdit.Add(
         [this](const std::string&) {
