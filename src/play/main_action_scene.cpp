@@ -264,10 +264,14 @@ std::optional<MainActionConfig> MainActionConfig::Load() {
 const MainActionParts& MainActionScene::Parts() { return parts; }
 
 void MainActionScene::Register(Engine& engine, const MainActionConfig& config, bool art) {
+  RegisterParts(engine, config, art);
+  engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
+}
+
+void MainActionScene::RegisterParts(Engine& engine, const MainActionConfig& config, bool art) {
   withArt = art;
   RegisterTemplates(engine, config);
   if (art) ArenaTemplate::RegisterAll(engine);
-  engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
 }
 
 void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& config) {

@@ -15,6 +15,7 @@
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
 #include "play/play_text.h"
+#include "play/scene_names.h"
 
 namespace bb {
 namespace {
@@ -126,6 +127,12 @@ void PlayKeys::Update() {
   if (!controller) return;
   const bool stopped = controller->paused || controller->runEnded();
   if (stopped && !controller->NamingScore() && gameObject().engine().input().GetKeyDown(kMenuKey)) {
+    // The tutorial runs among the menus: it goes back to the main menu itself.
+    if (controller->tutorial && gameObject().engine().HasScene(scenes::kLevelSelection)) {
+      platform::Time::SetTimeScale(1);
+      gameObject().engine().LoadScene(scenes::kLevelSelection);
+      return;
+    }
     backToMenu_ = true;
     gameObject().engine().Quit();
   }
