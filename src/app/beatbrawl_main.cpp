@@ -276,7 +276,7 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
 }
 
 // --tutorial in a window: with --screenshot a picture of each panel once it has
-// been up half a second (tutorial_<Panel>.png in the data folder) and one of the
+// been up 0.3 s (tutorial_<Panel>.png in the data folder) and one of the
 // main menu it leads to, then quit; with --results the tutorial's report once
 // it is back at the menu.
 void FollowTutorial(Engine& engine, sdl::SdlBackend* window, bool screenshot, const std::string& resultsPath) {
@@ -291,6 +291,10 @@ void FollowTutorial(Engine& engine, sdl::SdlBackend* window, bool screenshot, co
   engine.beforeRender.Add([=](Engine& e) {
     State& s = *state;
     bb::TutorialRun::Follow(e, &s.report);
+    if (!s.report.reachedMenu) {
+      ++s.report.frames;
+      s.report.seconds += Time::deltaTime();
+    }
     if (s.report.reachedMenu && !s.written && !resultsPath.empty()) {
       s.written = true;
       std::string error;
@@ -322,7 +326,7 @@ void FollowTutorial(Engine& engine, sdl::SdlBackend* window, bool screenshot, co
       s.showing = up;
       s.since = e.unscaledTime;
     }
-    if (!up || e.unscaledTime - s.since < 0.5) return;
+    if (!up || e.unscaledTime - s.since < 0.3) return;
     if (std::find(s.shot.begin(), s.shot.end(), up->name()) != s.shot.end()) return;
     s.shot.push_back(up->name());
     window->RequestScreenshot(Paths::DataFolder() / ("tutorial_" + up->name() + ".png"));
@@ -362,6 +366,8 @@ int RunFrontEnd(const bb::CommandLine& options) {
         if (startTutorial) {
           // Straight into the tutorial; it leads on to the main menu.
           startTutorial = false;
+          // Started past the start scene, which would have chosen the language.
+          if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
           if (!bb::TutorialRun::SetUp(engine, options.autoplay, true, options.seed.value_or(1), nullptr)) {
             status = 1;
             break;

@@ -73,6 +73,8 @@ void Tutorial::ClearWaits() {
 void Tutorial::BeginStep(int number, const char* line) {
   ClearWaits();
   StopRoutine(waitAndPause_);
+  // The charge gauge pulses for step 4 alone: armour (4-2) wants no charge.
+  if (pulseAnimator && number != 4) pulseAnimator->Play("New State");
   LockInput();
   step = number;
   Log::Info(line);

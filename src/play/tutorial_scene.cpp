@@ -148,11 +148,11 @@ void Build(Engine& engine, const MainActionConfig& config, const std::function<v
                                ContinueLine(keys.right, "tutorial_touch_right"));
   // The combo step's panel stays up while the player practises: it names the key that acts.
   GameObject* combo = engine.CreateObject("ComboPanel", ui);
-  PanelText(engine, "text", combo, {460, 130, 1000, 110}, Text("tutorial_combo", {keys.up, Text("tutorial_touch_up")}),
+  PanelText(engine, "text", combo, {400, 110, 1120, 150}, Text("tutorial_combo", {keys.up, Text("tutorial_touch_up")}),
             38, {1, 1, 1, 1});
   combo->SetActive(false);
   tutorial->comboPanel = combo;
-  Image* comboBack = PutOnScreen<Image>(engine, "ComboDisplay", ui, {710, 250, 500, 56}, kPanelOrder);
+  Image* comboBack = PutOnScreen<Image>(engine, "ComboDisplay", ui, {710, 276, 500, 56}, kPanelOrder);
   comboBack->color = kPanelColour;
   Image* fill = PutOnScreen<Image>(engine, "fill", &comboBack->gameObject(), {6, 6, 488, 44}, kPanelOrder + 1);
   fill->color = {0.3f, 0.85f, 0.45f, 1};
@@ -189,7 +189,7 @@ void Build(Engine& engine, const MainActionConfig& config, const std::function<v
 
   // The pulse over the charge gauge in step 4: gather force on the beat.
   GameObject* pulse = engine.CreateObject("ChargePulse", ui);
-  Image* frame = PutOnScreen<Image>(engine, "frame", pulse, {1488, 70, 424, 50}, 99);
+  Image* frame = PutOnScreen<Image>(engine, "frame", pulse, {1490, 74, 410, 44}, 105);
   frame->color = {kFrameColour.r, kFrameColour.g, kFrameColour.b, 0};
   tutorial->pulseAnimator = pulse->AddComponent<platform::Animator>("animations/tutorial/graph");
 }
@@ -220,7 +220,7 @@ std::optional<TutorialScene::Song> TutorialScene::LoadSong() {
   if (!scene) return std::nullopt;
   auto clip = BuiltinAudio::LoadSongClip(scene->song);
   if (!clip) return std::nullopt;
-  return Song{std::move(clip), scene->bpm};
+  return Song{std::move(clip), scene->bpm, scene->arena};
 }
 
 bool TutorialScene::Start() {
@@ -238,6 +238,7 @@ bool TutorialScene::Start() {
   level->levelName = "tutorial";
   level->leaderboardName.clear();
   level->nextLevelKey.clear();
+  level->arenaName = song->arena;
   level->StartTutorial(song->clip, song->bpm);
   return true;
 }

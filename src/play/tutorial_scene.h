@@ -25,7 +25,8 @@ struct TutorialSceneConfig {
   std::string song;        // a built-in song script under songs/
   float bpm = 120;
   std::string chunkFile;   // an enemy set under Rating/ whose first intensity level holds the four chunks
-  BB_RECORD(TutorialSceneConfig, song, bpm, chunkFile)
+  std::string arena;       // the arena drawn behind the fight
+  BB_RECORD(TutorialSceneConfig, song, bpm, chunkFile, arena)
   BB_RANGES({.name = "bpm", .min = 30, .max = 300})
 
   static std::optional<TutorialSceneConfig> Load();
@@ -43,6 +44,7 @@ class TutorialScene {
   struct Song {
     std::shared_ptr<platform::AudioClip> clip;
     float bpm = 0;
+    std::string arena;
   };
   static std::optional<Song> LoadSong();
   // Starts the tutorial through the level manager with its own song, as a

@@ -101,7 +101,7 @@ void Build(Engine& engine) {
     AbilityShop::Open(engine, [&engine] { engine.LoadScene(scenes::kLevelSelection); });
   });
   SceneEntry(engine, "tournaments", y += kRowStep, "menu_tournaments", scenes::kTournamentScene);
-  Button* tutorial = TutorialEntry(engine, y += kRowStep);
+  TutorialEntry(engine, y += kRowStep);
   Button* settings = SceneEntry(engine, "settings", y += kRowStep, "menu_settings", kSettingsScene);
   Button* quit = MenuButton(engine, "quit", y += kRowStep, "menu_quit");
   quit->onClick.Add([&engine] {
@@ -148,7 +148,6 @@ void Build(Engine& engine) {
 
   // Playing waits for the timing check; the settings lead there.
   Button* first = play;
-  if (tutorial->usable && platform::Prefs::GetString(Tutorial::kCompletedKey) != "true") first = tutorial;
   if (!platform::Prefs::HasKey("InputDelay")) {
     play->usable = false;
     own->usable = false;

@@ -128,6 +128,7 @@ TEST_F(TutorialPlay, StepOneIsTheIntroWithEveryMoveLockedAndTheSpawnerStopped) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(controller().loopSong);
   EXPECT_FALSE(controller().syncPhase) << "the tutorial has no sync phase";
+  EXPECT_TRUE(controller().analyzer()->ignoreEndOfSong);
   EXPECT_TRUE(fighter().ignoreDamage);
   EXPECT_TRUE(fighter().noDeathSlowdown);
   EXPECT_TRUE(fighter().lockLeft && fighter().lockRight && fighter().lockUp && fighter().lockDown);
@@ -251,6 +252,7 @@ TEST_F(TutorialPlay, DeathInStepFourTwoRestartsThatStepWithNoKills) {
   controller().kills = 6;
   Frame();
   ASSERT_EQ(tutorial->step, 42);
+  EXPECT_EQ(tutorial->pulseAnimator->currentState(), "New State") << "no charge pulse against armour";
   Seconds(1.0);
   Continue(level->rightKey);
   ASSERT_TRUE(tutorial->waitStep4_2Kills);
@@ -329,16 +331,19 @@ TEST_F(TutorialPlay, TheFilterClosesAndOpensOverATenthOfASecondFrameByFrame) {
   EXPECT_FALSE(tutorial->filterOpening);
 }
 
-// A panel shown while the music is still opening leaves it muffled, not open.
+// A fade started during another takes over: continuing while a panel's fade is
+// still closing opens the music (and a panel shown while it opens muffles it).
 TEST_F(TutorialPlay, AFadeStartedDuringAnotherTakesOver) {
   ASSERT_TRUE(Start());
   Seconds(0.5);
-  tutorial->FadeFilter(true);
-  Frame();
-  Frame();
-  tutorial->FadeFilter(false);
-  Seconds(0.5);
-  EXPECT_FLOAT_EQ(tutorial->musicFilter->cutoffFrequency, 3000);
+  for (const bool open : {true, false}) {
+    tutorial->FadeFilter(!open);
+    Frame();
+    Frame();
+    tutorial->FadeFilter(open);
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(tutorial->musicFilter->cutoffFrequency, open ? 19000 : 3000) << open;
+  }
   EXPECT_FALSE(tutorial->filterOpening || tutorial->filterClosing);
 }
 
@@ -355,6 +360,37 @@ TEST_F(TutorialPlay, TheRestartKeyStartsTheCurrentStepAgain) {
   EXPECT_TRUE(tutorial->waitStep3Continue);
   EXPECT_EQ(log.Count("StartStep3"), 1u);
   EXPECT_TRUE(controller().loopSong) << "the restarted run keeps looping its song";
+}
+
+// The song starts over at its end, and its last seconds do not stop the spawner
+// as they do before a run's end.
+TEST_F(TutorialPlay, TheSongLoopsAndKeepsSpawningThroughItsLastSeconds) {
+  ASSERT_TRUE(Start());
+  Seconds(3);
+  tutorial->StartStep5();
+  Seconds(1.0);
+  Continue(level->rightKey);
+  ASSERT_FALSE(spawner().spawnPaused);
+  controller().songTime = controller().songLength - 3;
+  Seconds(1.0);
+  EXPECT_FALSE(spawner().spawnPaused);
+  Seconds(2.5);
+  EXPECT_LT(controller().songTime, 1.0f) << "the song started over";
+  EXPECT_FALSE(controller().runEnded());
+  EXPECT_FALSE(controller().resultsScreen->activeSelf());
+  EXPECT_FALSE(spawner().spawnPaused);
+}
+
+// The tutorial runs among the menus: the menu key while paused goes back to the main menu.
+TEST_F(TutorialPlay, TheMenuKeyWhilePausedGoesBackToTheMainMenu) {
+  ASSERT_TRUE(Start());
+  Seconds(3);
+  Press(level->pauseKey);
+  ASSERT_TRUE(controller().paused);
+  Press("Q");
+  Frame();
+  EXPECT_EQ(engine.activeScene(), scenes::kLevelSelection);
+  EXPECT_FALSE(engine.quitRequested()) << "the game goes on";
 }
 
 TEST_F(TutorialPlay, StepThreeEndsWhenTheReachIsAtItsWidest) {
