@@ -20,6 +20,7 @@
 #include "play/main_action_scene.h"
 #include "play/play_hud.h"
 #include "play/play_text.h"
+#include "play/scene_data.h"
 #include "play/scene_names.h"
 #include "play/tutorial.h"
 
@@ -197,16 +198,7 @@ void Build(Engine& engine, const MainActionConfig& config, const std::function<v
 }  // namespace
 
 std::optional<TutorialSceneConfig> TutorialSceneConfig::Load() {
-  const auto path = platform::Paths::ResourcesFolder() / "scenes" / "TutorialSceneNew.json";
-  const auto text = platform::Files::ReadText(path);
-  if (!text) {
-    platform::Log::Error("Not Load: " + path.string());
-    return std::nullopt;
-  }
-  std::string error;
-  auto config = platform::ReadJson<TutorialSceneConfig>(*text, &error);
-  if (!config) platform::Log::Error("TutorialSceneNew.json: " + error);
-  return config;
+  return LoadSceneData<TutorialSceneConfig>("TutorialSceneNew.json");
 }
 
 void TutorialScene::Register(Engine& engine, const MainActionConfig& config, bool art, std::function<void()> advert) {

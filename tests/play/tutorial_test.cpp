@@ -94,6 +94,12 @@ class TutorialPlay : public ::testing::Test {
     Press(key);
     Frame();
   }
+  // Starts a step with an instruction a second in, and continues past it with Right.
+  void Practise(void (Tutorial::*start)()) {
+    (tutorial->*start)();
+    Seconds(1.0);
+    Continue(level->rightKey);
+  }
   GameController& controller() { return *GameController::Instance; }
   PlayerCharacter& fighter() { return *PlayerCharacter::Instance; }
   StrikeZone& zone() { return *StrikeZone::Instance; }
@@ -219,10 +225,10 @@ TEST_F(TutorialPlay, KillGoalsNeedMoreThanTheirNumber) {
          Continue(level->leftKey);
        },
        10, 3, "Step2"},
-      {"4", [this] { tutorial->StartStep4(); }, [this] { Seconds(1.0); Continue(level->rightKey); }, 6, 42, "Step4"},
-      {"4-2", [this] { tutorial->StartStep4_2(); }, [this] { Seconds(1.0); Continue(level->rightKey); }, 5, 5,
+      {"4", [this] { Practise(&Tutorial::StartStep4); }, [] {}, 6, 42, "Step4"},
+      {"4-2", [this] { Practise(&Tutorial::StartStep4_2); }, [] {}, 5, 5,
        "Step4_2"},
-      {"5", [this] { tutorial->StartStep5(); }, [this] { Seconds(1.0); Continue(level->rightKey); }, 11, 5, "Step5"},
+      {"5", [this] { Practise(&Tutorial::StartStep5); }, [] {}, 11, 5, "Step5"},
   };
   for (const Case& c : cases) {
     tutorial->completedSteps.clear();
@@ -246,9 +252,7 @@ TEST_F(TutorialPlay, KillGoalsNeedMoreThanTheirNumber) {
 TEST_F(TutorialPlay, DeathInStepFourTwoRestartsThatStepWithNoKills) {
   ASSERT_TRUE(Start());
   Seconds(3);
-  tutorial->StartStep4();
-  Seconds(1.0);
-  Continue(level->rightKey);
+  Practise(&Tutorial::StartStep4);
   controller().kills = 6;
   Frame();
   ASSERT_EQ(tutorial->step, 42);
@@ -289,9 +293,7 @@ TEST_F(TutorialPlay, OnDeathBeforeTheFirstStepDoesNothing) {
 TEST_F(TutorialPlay, CompletionIsStoredBeforeTheLastRightWhichLeadsToTheMenu) {
   ASSERT_TRUE(Start());
   Seconds(3);
-  tutorial->StartStep5();
-  Seconds(1.0);
-  Continue(level->rightKey);
+  Practise(&Tutorial::StartStep5);
   controller().kills = 11;
   Frame();
   EXPECT_EQ(platform::Prefs::GetString("TutorialCompleted"), "true");
@@ -367,9 +369,7 @@ TEST_F(TutorialPlay, TheRestartKeyStartsTheCurrentStepAgain) {
 TEST_F(TutorialPlay, TheSongLoopsAndKeepsSpawningThroughItsLastSeconds) {
   ASSERT_TRUE(Start());
   Seconds(3);
-  tutorial->StartStep5();
-  Seconds(1.0);
-  Continue(level->rightKey);
+  Practise(&Tutorial::StartStep5);
   ASSERT_FALSE(spawner().spawnPaused);
   controller().songTime = controller().songLength - 3;
   Seconds(1.0);

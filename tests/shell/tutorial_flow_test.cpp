@@ -18,6 +18,7 @@
 #include "platform/presentation.h"
 #include "platform/label.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_input.h"
 #include "platform/localization.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
@@ -80,8 +81,10 @@ TEST_F(TutorialFlow, TheMenuOffersTheTutorialUntilItIsCompleted) {
   EXPECT_FALSE(engine_.Find("tutorial_offer"));
   ASSERT_TRUE(MenuEntry("tutorial")->usable) << "it can still be played again";
 
-  MenuEntry("tutorial")->onClick.Invoke();
-  engine_.Step();
+  // Return on the focused entry, through the input layer.
+  platform::UiInput::Current()->SetSelected(MenuEntry("tutorial"));
+  engine_.input().QueueKeyDown("Return");
+  engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kTutorialSceneNew);
   ASSERT_TRUE(TutorialScene::Current());
 }
