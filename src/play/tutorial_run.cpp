@@ -40,7 +40,6 @@ bool TutorialRun::SetUp(platform::Engine& engine, bool autoplay, bool art, std::
   }
   FrontEnd::EnsurePersistent(engine);
   if (!LevelManager::Instance) return false;
-  LevelManager::Instance->LoadBindings();
   if (autoplay) {
     LevelManager::Instance->autoplayMode = true;
     auto* fighter = engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();

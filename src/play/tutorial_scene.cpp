@@ -231,6 +231,8 @@ bool TutorialScene::Start() {
   level->leaderboardName.clear();
   level->nextLevelKey.clear();
   level->arenaName = song->arena;
+  // The player's own keys, for the fighter and for what the panels name.
+  level->LoadBindings();
   level->StartTutorial(song->clip, song->bpm);
   return true;
 }

@@ -81,12 +81,21 @@ TEST_F(TutorialFlow, TheMenuOffersTheTutorialUntilItIsCompleted) {
   EXPECT_FALSE(engine_.Find("tutorial_offer"));
   ASSERT_TRUE(MenuEntry("tutorial")->usable) << "it can still be played again";
 
-  // Return on the focused entry, through the input layer.
+  // Return on the focused entry, through the input layer; the player's stored keys act there.
+  platform::Prefs::SetString("rightKey", "D");
   platform::UiInput::Current()->SetSelected(MenuEntry("tutorial"));
   engine_.input().QueueKeyDown("Return");
   engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kTutorialSceneNew);
-  ASSERT_TRUE(TutorialScene::Current());
+  Tutorial* tutorial = TutorialScene::Current();
+  ASSERT_TRUE(tutorial);
+  EXPECT_EQ(tutorial->introPanel->FindChild("keys")->GetComponent<platform::Label>()->text,
+            "D or the right strike button: continue");
+  engine_.StepFrames(150);  // the song, step 1 and its input lock
+  ASSERT_EQ(tutorial->step, 1);
+  engine_.input().Tap("D");
+  engine_.StepFrames(2);
+  EXPECT_TRUE(tutorial->comboTracking);
 }
 
 // The whole tutorial, headless, through the input layer.
