@@ -142,7 +142,13 @@ bool PlayKeys::TakeBackToMenu() { return std::exchange(backToMenu_, false); }
 
 std::string PlayKeys::MenuKeyMeaning() {
   const LevelManager* level = LevelManager::Instance;
-  return level && level->fromLevelList ? PlayText("play_back_to_menu", "back to menu") : PlayText("play_quit", "quit");
+  bool backToMenu = level && level->fromLevelList;
+  // The tutorial runs among the menus and goes back to the main menu itself.
+  if (platform::Engine::HasCurrent()) {
+    const platform::Engine& engine = platform::Engine::Current();
+    backToMenu = backToMenu || (engine.activeScene() == scenes::kTutorialSceneNew && engine.HasScene(scenes::kLevelSelection));
+  }
+  return backToMenu ? PlayText("play_back_to_menu", "back to menu") : PlayText("play_quit", "quit");
 }
 
 std::string PlayKeys::PauseHelp() {

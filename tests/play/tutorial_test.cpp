@@ -27,6 +27,7 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/main_action_config.h"
+#include "play/play_hud.h"
 #include "play/play_world.h"
 #include "play/scene_names.h"
 #include "play/tutorial.h"
@@ -387,6 +388,7 @@ TEST_F(TutorialPlay, TheMenuKeyWhilePausedGoesBackToTheMainMenu) {
   Seconds(3);
   Press(level->pauseKey);
   ASSERT_TRUE(controller().paused);
+  EXPECT_NE(PlayKeys::PauseHelp().find("Q: back to menu"), std::string::npos) << PlayKeys::PauseHelp();
   Press("Q");
   Frame();
   EXPECT_EQ(engine.activeScene(), scenes::kLevelSelection);
