@@ -32,6 +32,9 @@
 #include "play/play_hud.h"
 #include "play/run_profile.h"
 #include "play/scene_names.h"
+#include "play/tutorial.h"
+#include "play/tutorial_run.h"
+#include "play/tutorial_scene.h"
 #include "shell/command_line.h"
 #include "meta/front_end.h"
 #include "shell/init.h"
@@ -272,6 +275,64 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
   return status;
 }
 
+// --tutorial in a window: with --screenshot a picture of each panel once it has
+// been up 0.3 s (tutorial_<Panel>.png in the data folder) and one of the
+// main menu it leads to, then quit; with --results the tutorial's report once
+// it is back at the menu.
+void FollowTutorial(Engine& engine, sdl::SdlBackend* window, bool screenshot, const std::string& resultsPath) {
+  struct State {
+    bb::TutorialReport report;
+    std::vector<std::string> shot;
+    const GameObject* showing = nullptr;
+    double since = 0, menuAt = -1;
+    bool written = false, menuShot = false;
+  };
+  auto state = std::make_shared<State>();
+  engine.beforeRender.Add([=](Engine& e) {
+    State& s = *state;
+    bb::TutorialRun::Follow(e, &s.report);
+    if (!s.report.reachedMenu) {
+      ++s.report.frames;
+      s.report.seconds += Time::deltaTime();
+    }
+    if (s.report.reachedMenu && !s.written && !resultsPath.empty()) {
+      s.written = true;
+      std::string error;
+      if (!Files::WriteAtomic(resultsPath, s.report.ToJson(), &error)) Log::Error("Cannot write " + resultsPath + ": " + error);
+    }
+    if (!screenshot) return;
+    if (s.menuShot) {
+      e.Quit();
+      return;
+    }
+    if (s.report.reachedMenu) {
+      if (s.menuAt < 0) s.menuAt = e.unscaledTime;
+      if (e.unscaledTime - s.menuAt < 1.0) return;
+      window->RequestScreenshot(Paths::DataFolder() / "tutorial_menu.png");
+      s.menuShot = true;
+      return;
+    }
+    const bb::Tutorial* tutorial = bb::TutorialScene::Current();
+    if (!tutorial) return;
+    const GameObject* panels[] = {tutorial->introPanel,     tutorial->comboPanel,   tutorial->step2Panel,
+                                  tutorial->reachZonePanel, tutorial->step3Panel,   tutorial->step4Panel,
+                                  tutorial->step4_2Panel,   tutorial->step5Panel,   tutorial->completionPanel,
+                                  tutorial->deathPanel};
+    const GameObject* up = nullptr;
+    for (const GameObject* panel : panels) {
+      if (panel && panel->activeSelf()) up = panel;
+    }
+    if (up != s.showing) {
+      s.showing = up;
+      s.since = e.unscaledTime;
+    }
+    if (!up || e.unscaledTime - s.since < 0.3) return;
+    if (std::find(s.shot.begin(), s.shot.end(), up->name()) != s.shot.end()) return;
+    s.shot.push_back(up->name());
+    window->RequestScreenshot(Paths::DataFolder() / ("tutorial_" + up->name() + ".png"));
+  });
+}
+
 // The menus; the level or song picked there is then played in the same
 // window, and Q after the run (or while paused) comes back to the level list
 // with that level chosen. With --screenshot it saves one picture of the first
@@ -281,6 +342,7 @@ int RunFrontEnd(const bb::CommandLine& options) {
   bb::ExampleVi::keepLog = options.Has("--log");
   int status = 0;
   std::string firstScene = bb::Init::kSceneName;
+  bool startTutorial = options.Has("--tutorial");
   Prefs::Open(Paths::DataFolder() / "prefs.db");
   std::unique_ptr<sdl::SdlBackend> window = OpenWindow();
   if (!window) {
@@ -296,12 +358,24 @@ int RunFrontEnd(const bb::CommandLine& options) {
       Engine engine(std::move(window));
       {
         Presentation presentation(engine);
-        if (screenshot) {
+        if (screenshot && !startTutorial) {
           ScreenshotThenQuit(engine, shown, [](const Engine& e) { return e.unscaledTime >= 1.0; },
                              Paths::DataFolder() / "start_screen.png", nullptr);
         }
         bb::Menus::Register(engine, options.scene);
-        engine.LoadScene(firstScene);
+        if (startTutorial) {
+          // Straight into the tutorial; it leads on to the main menu.
+          startTutorial = false;
+          // Started past the start scene, which would have chosen the language.
+          if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
+          if (!bb::TutorialRun::SetUp(engine, options.autoplay, true, options.seed.value_or(1), nullptr)) {
+            status = 1;
+            break;
+          }
+          FollowTutorial(engine, shown, screenshot, options.results);
+        } else {
+          engine.LoadScene(firstScene);
+        }
         engine.Run();
       }
       window = TakeWindow(engine);
@@ -428,6 +502,19 @@ int main(int argc, char** argv) {
     return status;
   }
   int status = 0;
+  if (options->Has("--tutorial") && options->headless) {
+    // Nobody's own run: what it stores stays out of the player's profile unless asked.
+    const bb::RunProfile profile(bb::platform::Paths::DataFolder() / "prefs.db", !options->Has("--keep-progress"));
+    // The menu it leads back to is worded in the player's language.
+    if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
+    bb::TutorialReport report;
+    const bool ran = bb::TutorialRun::Play(
+        options->autoplay, options->seed.value_or(1), options->results,
+        [](bb::platform::Engine& engine) { bb::Menus::Register(engine, {}, false); }, &report);
+    if (!ran) return 1;
+    std::printf("%s", report.ToJson().c_str());
+    return 0;
+  }
   if (options->level || !options->song.empty() || !options->replay.empty()) {
     status = RunLevel(*options);
   } else {

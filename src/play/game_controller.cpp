@@ -460,7 +460,8 @@ void GameController::UpdateSongProgress() {
   // On the clock's own position while it runs, so a long frame loses no song time.
   songTime += timerRunning ? static_cast<float>(clock_.lastStep()) : platform::Time::deltaTime();
   if (songProgressBar) songProgressBar->fillAmount = songLength > 0 ? Clamp01(songTime / songLength) : 0;
-  if (songTime >= songLength - 4 && hooks.setSpawnPaused) hooks.setSpawnPaused(true, true);
+  // The last seconds of a song that ends spawn nothing new; a looping song goes on.
+  if (!loopSong && songTime >= songLength - 4 && hooks.setSpawnPaused) hooks.setSpawnPaused(true, true);
   if (songTime < songLength) return;
   if (loopSong) {
     songTime = 0;

@@ -42,6 +42,7 @@
 #include "play/level_manager.h"
 #include "play/key_hint.h"
 #include "play/play_text.h"
+#include "play/scene_data.h"
 #include "meta/replay.h"
 #include "meta/results_screen.h"
 
@@ -248,26 +249,19 @@ std::optional<MainActionConfig> MainActionConfig::FromText(const std::string& te
   return platform::ReadJson<MainActionConfig>(text, error);
 }
 
-std::optional<MainActionConfig> MainActionConfig::Load() {
-  const auto path = platform::Paths::ResourcesFolder() / "scenes" / "MainActionScene.json";
-  const auto text = platform::Files::ReadText(path);
-  if (!text) {
-    platform::Log::Error("Not Load: " + path.string());
-    return std::nullopt;
-  }
-  std::string error;
-  auto config = FromText(*text, &error);
-  if (!config) platform::Log::Error("MainActionScene.json: " + error);
-  return config;
-}
+std::optional<MainActionConfig> MainActionConfig::Load() { return LoadSceneData<MainActionConfig>("MainActionScene.json"); }
 
 const MainActionParts& MainActionScene::Parts() { return parts; }
 
 void MainActionScene::Register(Engine& engine, const MainActionConfig& config, bool art) {
+  RegisterParts(engine, config, art);
+  engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
+}
+
+void MainActionScene::RegisterParts(Engine& engine, const MainActionConfig& config, bool art) {
   withArt = art;
   RegisterTemplates(engine, config);
   if (art) ArenaTemplate::RegisterAll(engine);
-  engine.RegisterScene(kName, [config](Engine& e) { Build(e, config); });
 }
 
 void MainActionScene::RegisterTemplates(Engine& engine, const MainActionConfig& config) {

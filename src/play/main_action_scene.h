@@ -69,9 +69,12 @@ class MainActionScene {
   static void Register(platform::Engine& engine, const MainActionConfig& config, bool art = false);
   // The parts of the scene built last (empty before the first build).
   static const MainActionParts& Parts();
+  // The templates (and with `art` the arenas) without the scene, for a scene
+  // that is built on this one; Build then puts its objects into the scene being built.
+  static void RegisterParts(platform::Engine& engine, const MainActionConfig& config, bool art);
+  static void Build(platform::Engine& engine, const MainActionConfig& config);
 
  private:
-  static void Build(platform::Engine& engine, const MainActionConfig& config);
   static void RegisterTemplates(platform::Engine& engine, const MainActionConfig& config);
 };
 

@@ -15,6 +15,7 @@
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
 #include "play/play_text.h"
+#include "play/scene_names.h"
 
 namespace bb {
 namespace {
@@ -126,6 +127,12 @@ void PlayKeys::Update() {
   if (!controller) return;
   const bool stopped = controller->paused || controller->runEnded();
   if (stopped && !controller->NamingScore() && gameObject().engine().input().GetKeyDown(kMenuKey)) {
+    // The tutorial runs among the menus: it goes back to the main menu itself.
+    if (controller->tutorial && gameObject().engine().HasScene(scenes::kLevelSelection)) {
+      platform::Time::SetTimeScale(1);
+      gameObject().engine().LoadScene(scenes::kLevelSelection);
+      return;
+    }
     backToMenu_ = true;
     gameObject().engine().Quit();
   }
@@ -135,7 +142,13 @@ bool PlayKeys::TakeBackToMenu() { return std::exchange(backToMenu_, false); }
 
 std::string PlayKeys::MenuKeyMeaning() {
   const LevelManager* level = LevelManager::Instance;
-  return level && level->fromLevelList ? PlayText("play_back_to_menu", "back to menu") : PlayText("play_quit", "quit");
+  bool backToMenu = level && level->fromLevelList;
+  // The tutorial runs among the menus and goes back to the main menu itself.
+  if (platform::Engine::HasCurrent()) {
+    const platform::Engine& engine = platform::Engine::Current();
+    backToMenu = backToMenu || (engine.activeScene() == scenes::kTutorialSceneNew && engine.HasScene(scenes::kLevelSelection));
+  }
+  return backToMenu ? PlayText("play_back_to_menu", "back to menu") : PlayText("play_quit", "quit");
 }
 
 std::string PlayKeys::PauseHelp() {

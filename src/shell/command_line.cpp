@@ -95,7 +95,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (a == "--scene") {
       if (!value(c.scene)) return fail("--scene needs a menu scene (LevelSelection, MetaGame, ...)");
     } else if (a == "--demo-ui" || a == "--screenshot" || a == "--serialization-test" || a == "--log" ||
-               a == "--keep-progress" || a == "--list-abilities" || a == "--shop") {
+               a == "--keep-progress" || a == "--list-abilities" || a == "--shop" || a == "--tutorial") {
       c.flags.push_back(a);
     } else if (a.rfind("-", 0) == 0) {
       return fail("unknown option '" + a + "'");
@@ -131,6 +131,7 @@ std::string CommandLine::Usage() {
          "  --ability KEY             switch an ability on for this run (repeatable; keys: --list-abilities)\n"
          "  --list-abilities          print the ability catalogue's keys, one a line\n"
          "  --shop                    open the ability shop\n"
+         "  --tutorial                start the tutorial (with --headless --autoplay --results: played through)\n"
          "  --slips N                 with --autoplay: after N of every 100 presses a second one off the beat\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"

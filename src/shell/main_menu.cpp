@@ -16,6 +16,8 @@
 #include "play/menu_audio.h"
 #include "play/scene_button.h"
 #include "play/scene_names.h"
+#include "play/tutorial.h"
+#include "play/tutorial_scene.h"
 #include "meta/front_end.h"
 #include "platform/localization.h"
 #include "platform/localized_text.h"
@@ -55,6 +57,28 @@ Button* SceneEntry(Engine& engine, const std::string& name, float y, const char*
   return button;
 }
 
+// The tutorial starts with its own song; a player who has not finished it is
+// offered it beside the entry.
+Button* TutorialEntry(Engine& engine, float y) {
+  Button* button = MenuButton(engine, "tutorial", y, "menu_tutorial");
+  if (!engine.HasScene(scenes::kTutorialSceneNew)) {
+    button->usable = false;
+    return button;
+  }
+  button->onClick.Add([] {
+    MenuAudio::Click();
+    TutorialScene::Start();
+  });
+  if (platform::Prefs::GetString(Tutorial::kCompletedKey) != "true") {
+    auto* offer = Put<Label>(engine, "tutorial_offer", nullptr, {kColumnX + kColumnW + 24, y, 560, kRowH}, "", 28);
+    offer->style.vAlign = platform::VAlign::Middle;
+    offer->style.wrap = true;
+    offer->color = {0.55f, 0.95f, 0.6f, 1};
+    platform::LocalizedText::Bind(offer->gameObject(), "menu_tutorial_offer");
+  }
+  return button;
+}
+
 Difficulty LevelManagerDifficulty() {
   return LevelManager::Instance ? LevelManager::Instance->difficulty : Difficulty::Normal;
 }
@@ -77,7 +101,7 @@ void Build(Engine& engine) {
     AbilityShop::Open(engine, [&engine] { engine.LoadScene(scenes::kLevelSelection); });
   });
   SceneEntry(engine, "tournaments", y += kRowStep, "menu_tournaments", scenes::kTournamentScene);
-  SceneEntry(engine, "tutorial", y += kRowStep, "menu_tutorial", scenes::kTutorialSceneNew);
+  TutorialEntry(engine, y += kRowStep);
   Button* settings = SceneEntry(engine, "settings", y += kRowStep, "menu_settings", kSettingsScene);
   Button* quit = MenuButton(engine, "quit", y += kRowStep, "menu_quit");
   quit->onClick.Add([&engine] {

@@ -18,5 +18,18 @@ TEST(CommandLine, AnEmptyDataFolderIsAnErrorNotTheDefaultFolder) {
   EXPECT_EQ(options->data, "/tmp/bb data");
 }
 
+// A switch without a value: what follows it is read as the next option.
+TEST(CommandLine, TheTutorialIsASwitchWithoutAValue) {
+  std::string error;
+  const auto options = CommandLine::Parse({"--tutorial", "--headless", "--autoplay", "--results", "run.json"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->Has("--tutorial"));
+  EXPECT_TRUE(options->headless && options->autoplay);
+  EXPECT_EQ(options->results, "run.json");
+  EXPECT_FALSE(CommandLine::Parse({"--tutorial", "now"}, &error));
+  EXPECT_EQ(error, "unexpected argument 'now'");
+  EXPECT_NE(CommandLine::Usage().find("--tutorial"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace bb
