@@ -63,7 +63,8 @@ void TournamentDownloads::Start() {
 platform::Routine TournamentDownloads::FetchCurrent(std::string listAddress) {
   LevelManager* level = LevelManager::Instance;
   level->tournamentEvents.clear();
-  const auto ready = [this] {
+  const auto ready = [this, level] {
+    Log::Info("Tournaments ready: " + std::to_string(level->tournamentEvents.size()) + " events");
     eventsReady = true;
     if (onEventsReady) onEventsReady();
   };

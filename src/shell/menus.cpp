@@ -3,6 +3,7 @@
 #include "meta/calibration.h"
 #include "meta/level_list_screen.h"
 #include "meta/settings_screen.h"
+#include "meta/tournament_screen.h"
 #include "platform/log.h"
 #include "shell/host_bridge.h"
 #include "shell/init.h"
@@ -16,6 +17,7 @@ void Menus::Register(platform::Engine& engine, const std::string& openAt) {
   LevelListScreen::Register(engine);
   SettingsScreen::Register(engine);
   CalibrationController::Register(engine);
+  TournamentScreen::Register(engine);
   SettingsScreen::onStarted = [] {
     platform::Log::Info("展示Banner");
     HostBridge::Send(SendToAndroid::MenuScene);
