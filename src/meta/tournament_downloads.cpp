@@ -42,13 +42,12 @@ std::optional<std::int64_t> TournamentDownloads::SecondsLeft(const TournamentInf
 void TournamentDownloads::Start() {
   LevelManager* level = LevelManager::Instance;
   const std::string current = platform::Prefs::GetString(kCurrentListKey);
-  if (!level || current.empty()) {
-    eventsReady = finishedDone = true;
-    return;
-  }
-  if (level->tournamentsLoaded) {
+  if (level && level->tournamentsLoaded) {
     eventsReady = true;
     if (onEventsReady) onEventsReady();
+  } else if (!level || current.empty()) {
+    eventsReady = finishedDone = true;
+    return;
   } else {
     StartRoutine(FetchCurrent(current));
   }
