@@ -557,22 +557,11 @@ platform::Routine TournamentScreen::WaitForAnalysis() {
     co_return;
   }
   progressBar->fillAmount = 1;
-  const auto smooth = analyzer->allData().magnitudeSmooth();
-  float sum = 0, smallest = 999999, largest = -999999;
-  for (const float v : smooth) {
-    sum += v;
-    smallest = std::min(smallest, v);
-    largest = std::max(largest, v);
-  }
-  const float average = smooth.empty() ? 0 : sum / static_cast<float>(smooth.size());
-  Log::Info("-----Avg magnitude: " + std::to_string(average) + " -----");
-  Log::Info("-----Min magnitude: " + std::to_string(smallest) + " -----");
-  Log::Info("-----Max magnitude: " + std::to_string(largest) + " -----");
   if (LevelManager::Instance) {
     TrackInfo& track = LevelManager::Instance->currentTrack;
-    track.avgMagnitude = average;
-    track.minMagnitude = smallest;
-    track.maxMagnitude = largest;
+    track.SetLoudness(analyzer->allData().magnitudeSmooth());
+    Log::Info("-----Min magnitude: " + std::to_string(track.minMagnitude) + " -----");
+    Log::Info("-----Max magnitude: " + std::to_string(track.maxMagnitude) + " -----");
   }
   analysisLabel->text = Text("tournament_analysed");
   analysisDone = true;

@@ -55,21 +55,7 @@ PY
 }
 
 # Forty seconds of a kick on every beat at 128 bpm and a hat between.
-python3 - "$work/beat.wav" <<'PY'
-import math, random, struct, sys, wave
-rate, bpm, seconds = 44100, 128, 40
-random.seed(5)
-period = 60.0 / bpm * rate
-out = bytearray()
-for i in range(int(seconds * rate)):
-    t = i % period
-    kick = math.sin(2 * math.pi * 60 * t / rate) * math.exp(-t / 2500) * 0.8 if t < 8000 else 0
-    hat = (random.random() * 2 - 1) * 0.15 * math.exp(-((i + period / 2) % period) / 600)
-    s = int(max(-1, min(1, kick + hat + (random.random() * 2 - 1) * 0.01)) * 32000)
-    out += struct.pack('<hh', s, s)
-w = wave.open(sys.argv[1], 'wb')
-w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(out)); w.close()
-PY
+python3 "$(dirname "$0")/beat_track.py" "$work/beat.wav" 40 128 5
 lame --quiet -b 128 "$work/beat.wav" "$work/Winter Song.mp3"
 
 # Two days from now, on the UTC clock the host serves.
