@@ -40,6 +40,7 @@
 #include "shell/init.h"
 #include "shell/menus.h"
 #include "meta/run_title.h"
+#include "meta/tournament_maker.h"
 #include "shell/region_lookup.h"
 
 namespace {
@@ -389,6 +390,7 @@ int RunFrontEnd(const bb::CommandLine& options) {
     request.difficulty = pick->difficulty;
     request.arenaName = pick->arenaName;
     request.replay = pick->replay;
+    request.tournament = pick->tournament;
     request.autoplay = options.autoplay;
     request.keepProgress = options.Has("--keep-progress");
     request.resultsPath = options.results;  // each run from the menus writes its numbers as it ends
@@ -406,7 +408,9 @@ int RunFrontEnd(const bb::CommandLine& options) {
       continue;
     }
     if (!bb::PlayKeys::TakeBackToMenu() || window->QuitRequested()) break;
-    firstScene = request.songPath.empty() ? bb::scenes::kMetaGame : bb::scenes::kLevelSelection;
+    firstScene = request.tournament        ? bb::scenes::kTournamentScene
+                 : request.songPath.empty() ? bb::scenes::kMetaGame
+                                            : bb::scenes::kLevelSelection;
   }
   window.reset();
   Prefs::Close();
@@ -455,6 +459,28 @@ int RunLevel(const bb::CommandLine& options) {
   return 0;
 }
 
+// Writes a tournament folder for a web host from a song.
+int RunMakeTournament(const bb::CommandLine& options) {
+  bb::TournamentPlan plan;
+  plan.songPath = options.makeTournament;
+  plan.title = options.title;
+  plan.endTime = options.endTime;
+  plan.outFolder = options.out;
+  plan.minRank = options.minRank.value_or(1);
+  plan.maxRank = options.maxRank.value_or(0);
+  if (!options.difficulty.empty() && !bb::HeadlessRun::ParseDifficulty(options.difficulty, &plan.difficulty)) {
+    std::fprintf(stderr, "beatbrawl: unknown difficulty '%s' (relax, normal, hard or terror)\n",
+                 options.difficulty.c_str());
+    return 2;
+  }
+  std::string why;
+  if (!bb::TournamentMaker::Make(plan, &why)) {
+    std::fprintf(stderr, "beatbrawl: no tournament written: %s\n", why.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -473,6 +499,7 @@ int main(int argc, char** argv) {
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
   bb::platform::Files::RemoveStaleTemporaries(bb::platform::Paths::DataFolder());
   if (options->Has("--serialization-test")) return bb::RunSerializationTest();
+  if (!options->makeTournament.empty()) return RunMakeTournament(*options);
   // --write-samples is the only flag that takes a value so far.
   if (options->Has("--write-samples")) return bb::RunWriteSamples(options->flagValues.front());
   if (options->Has("--demo-ui")) {

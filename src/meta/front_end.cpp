@@ -76,6 +76,9 @@ void FrontEnd::EnsurePersistent(Engine& engine) {
     level->leaderboardName = m.leaderboardName;
     level->fromLevelList = m.fromLevelList;
     level->levelListScroll = m.levelListScroll;
+    level->tournamentEvents = m.tournamentEvents;
+    level->tournamentsLoaded = m.tournamentsLoaded;
+    level->tournamentClockOffset = m.tournamentClockOffset;
   }
   if (!ExperienceStore::Instance) engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   if (!MenuAudio::Instance) AddMenuAudio(engine);

@@ -6,9 +6,11 @@
 // the caller plays it and comes back to the level list with the played level
 // chosen again.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "play/difficulty.h"
@@ -16,6 +18,7 @@
 namespace bb {
 
 struct Replay;
+struct TournamentEvent;
 
 struct FrontEndPick {
   int level = 0;         // 1.. for a built-in level; 0 for the player's song
@@ -23,6 +26,7 @@ struct FrontEndPick {
   Difficulty difficulty = Difficulty::Normal;
   std::string arenaName;  // the arena chosen in the level list; empty: the level's own
   std::shared_ptr<Replay> replay;  // set: watch this replay of the level
+  std::shared_ptr<TournamentEvent> tournament;  // set: play this event on `songPath`
 };
 
 class FrontEnd {
@@ -34,6 +38,10 @@ class FrontEnd {
     std::string leaderboardName;
     bool fromLevelList = false;
     float levelListScroll = 0;
+    // The downloaded tournaments and the host's clock, fetched once a run.
+    std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
+    bool tournamentsLoaded = false;
+    std::optional<std::int64_t> tournamentClockOffset;
   };
 
   // The level manager, experience store and menu audio of the menus, when the

@@ -6,6 +6,7 @@
 
 #include "meta/calibration.h"
 #include "meta/menu_widgets.h"
+#include "meta/tournament_downloads.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -166,6 +167,17 @@ void SettingsScreen::ApplySettings() {
     Prefs::SetFloat("MusicVolume", musicSlider->value());
     mixer.SetFloat("Music", GameController::MusicVolumeDb(musicSlider->value()));
   }
+  if (tournamentList && finishedList) {
+    const std::string current = tournamentList->text(), finished = finishedList->text();
+    if (current != Prefs::GetString(TournamentDownloads::kCurrentListKey) ||
+        finished != Prefs::GetString(TournamentDownloads::kFinishedListKey)) {
+      Prefs::SetString(TournamentDownloads::kCurrentListKey, current);
+      Prefs::SetString(TournamentDownloads::kFinishedListKey, finished);
+      // Fetched again from the new addresses at the next menu start.
+      if (LevelManager::Instance) LevelManager::Instance->tournamentsLoaded = false;
+      FrontEnd::memory().tournamentsLoaded = false;
+    }
+  }
   // The window changes only when the player changed the choice.
   if (resolution && fullScreen && displayChanged_) {
     const std::string text = resolution->captionText();
@@ -322,6 +334,15 @@ void Build(Engine& engine) {
     bind->onClick.Add([screen, i] { screen->OnBind(i); });
     screen->bindButtons[static_cast<size_t>(i)] = bind;
   }
+
+  Caption(engine, "tournament_list_caption", {kLeft, 730, 340, 60}, "settings_tournament_list", 28);
+  screen->tournamentList = Put<platform::InputField>(engine, "tournament_list", nullptr, {kField, 730, 640, 60});
+  screen->tournamentList->placeholder = "https://example.org/tournaments.xml";
+  screen->tournamentList->SetText(Prefs::GetString(TournamentDownloads::kCurrentListKey));
+  Caption(engine, "finished_list_caption", {kLeft, 810, 340, 60}, "settings_finished_list", 28);
+  screen->finishedList = Put<platform::InputField>(engine, "finished_list", nullptr, {kField, 810, 640, 60});
+  screen->finishedList->placeholder = "https://example.org/finished.xml";
+  screen->finishedList->SetText(Prefs::GetString(TournamentDownloads::kFinishedListKey));
 
   auto* back = Put<Button>(engine, "back", nullptr, {120, 900, 300, 90});
   menu::MenuColors(*back);

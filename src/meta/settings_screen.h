@@ -13,6 +13,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/engine.h"
+#include "platform/ui/input_field.h"
 #include "platform/label.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
@@ -31,6 +32,9 @@ class SettingsScreen : public platform::Behaviour, public platform::LanguageList
   static constexpr const char* kDefaultKeys[6] = {"LeftArrow", "RightArrow", "UpArrow", "DownArrow", "Escape", "Return"};
 
   platform::Slider* musicSlider = nullptr;
+  // The tournament list addresses (empty: no tournaments are fetched).
+  platform::InputField* tournamentList = nullptr;
+  platform::InputField* finishedList = nullptr;
   platform::Slider* effectsSlider = nullptr;
   platform::Dropdown* resolution = nullptr;
   platform::Toggle* fullScreen = nullptr;

@@ -17,6 +17,7 @@ struct HttpTransfer {
   HttpOptions options;
   CURL* easy = nullptr;
   std::string body;
+  std::string date;
   bool tooLarge = false;
   char errorText[CURL_ERROR_SIZE] = {};
   std::atomic<bool> cancelled{false};
@@ -52,6 +53,22 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// Keeps the Date header of the last answer (a redirect's answer is replaced by the next one's).
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<HttpTransfer*>(user);
+  const size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  if (line.starts_with("HTTP/")) {
+    t->date.clear();
+  } else if (line.size() > 5 && (line[0] == 'D' || line[0] == 'd') && line.substr(1, 4) == "ate:") {
+    line.remove_prefix(5);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    t->date.assign(line.substr(0, 128));
+  }
+  return bytes;
+}
+
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<HttpTransfer*>(user)->cancelled.load() ? 1 : 0;
 }
@@ -81,6 +98,8 @@ bool Prepare(HttpTransfer& t) {
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
@@ -90,6 +109,7 @@ bool Prepare(HttpTransfer& t) {
 void Finish(HttpTransfer& t, CURLcode code) {
   HttpResponse& r = t.response;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+  r.date = std::move(t.date);
   if (code == CURLE_OK) {
     r.text = std::move(t.body);
     r.ok = r.status >= 200 && r.status < 300;
@@ -232,8 +252,8 @@ void HttpRequest::Cancel() {
 bool HttpRequest::IsDone() const { return !transfer_ || transfer_->done.load(std::memory_order_acquire); }
 
 const HttpResponse& HttpRequest::Response() const {
-  static const HttpResponse none{false, 0, {}, "no request was made"};
-  static const HttpResponse running{false, 0, {}, "the request is still running"};
+  static const HttpResponse none{false, 0, {}, "no request was made", {}};
+  static const HttpResponse running{false, 0, {}, "the request is still running", {}};
   if (!transfer_) return none;
   return IsDone() ? transfer_->response : running;
 }
@@ -250,6 +270,14 @@ HttpResponse HttpGet(std::string_view url, const HttpOptions& options) {
   if (!Prepare(t)) return t.response;
   Finish(t, curl_easy_perform(t.easy));
   return t.response;
+}
+
+std::optional<std::int64_t> HttpDateSeconds(std::string_view text) {
+  if (text.empty() || text.size() > 128) return std::nullopt;
+  const std::string copy(text);
+  const time_t at = curl_getdate(copy.c_str(), nullptr);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::int64_t>(at);
 }
 
 }  // namespace bb::platform

@@ -17,6 +17,8 @@
 // Destroying a request that is still running cancels it.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +39,7 @@ struct HttpResponse {
   long status = 0;     // the last answer's HTTP status; 0 when none came
   std::string text;    // the body; kept for error statuses, empty after other failures
   std::string error;   // empty when ok
+  std::string date;    // the last answer's Date header as sent; empty when it had none
 };
 
 struct HttpTransfer;
@@ -65,6 +68,10 @@ class HttpRequest {
   void Cancel();
   std::shared_ptr<HttpTransfer> transfer_;
 };
+
+// Seconds since 1970 (UTC) of an HTTP date such as a Date header's
+// "Sun, 06 Nov 1994 08:49:37 GMT"; nothing when it does not read as one.
+std::optional<std::int64_t> HttpDateSeconds(std::string_view text);
 
 // Blocks the calling thread until the answer or a failure.
 HttpResponse HttpGet(std::string_view url, const HttpOptions& options = {});

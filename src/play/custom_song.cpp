@@ -82,17 +82,7 @@ bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
   track.clip = clip;
   track.bpm = tempo;
   Log::Info("Track info: \n Avg BPM: " + std::to_string(track.bpm));
-  const auto smooth = analyzer->allData().magnitudeSmooth();
-  float sum = 0, min = 999999, max = -999999;
-  for (const float v : smooth) {
-    sum += v;
-    min = std::min(min, v);
-    max = std::max(max, v);
-  }
-  track.avgMagnitude = smooth.empty() ? 0 : sum / static_cast<float>(smooth.size());
-  track.minMagnitude = min;
-  track.maxMagnitude = max;
-  Log::Info("-----Avg magnitude: " + std::to_string(track.avgMagnitude) + " -----");
+  track.SetLoudness(analyzer->allData().magnitudeSmooth());
   // The analyser lives on its surviving object for the rest of the program.
   track.analysis = std::shared_ptr<const analysis::BandAnalysisData>(&analyzer->allData(), [](auto*) {});
   level->customMode = true;

@@ -15,6 +15,7 @@
 #include "meta/builtin_levels.h"
 #include "meta/experience_store.h"
 #include "meta/replay_run.h"
+#include "meta/tournament.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -93,6 +94,20 @@ platform::Label* ShowAnalysisScreen(platform::Engine& engine, const std::string&
   return label;
 }
 
+// The event's own documents and settings replace the custom track's.
+void PlayTournament(LevelManager& level, const TournamentEvent& event, bool art) {
+  level.tournamentMode = true;
+  level.enemySet = event.enemySet;
+  level.chunkSet = event.chunkSet;
+  level.currentTrack.bpm = event.info.bpm;
+  level.levelName = event.info.trackName;
+  level.leaderboardName = event.info.leaderboardName;
+  level.difficulty = event.info.difficulty;
+  level.expReward = 0;
+  if (art && !event.info.arenaName.empty()) level.arenaName = event.info.arenaName;
+  platform::Log::Info("Tournament run: " + event.info.title);
+}
+
 }  // namespace
 
 double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, bool art, std::string* why) {
@@ -166,6 +181,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
     if (!ready) return 0;
     level->levelName = "custom";
     seconds = level->currentTrack.clip->length();
+    if (request.tournament) PlayTournament(*level, *request.tournament, art);
   } else {
     level->chunkSetPath = entry->chunkSetFile;
     level->chunkSet = LevelChunkSet::Load(entry->chunkSetFile);

@@ -18,6 +18,7 @@
 namespace bb {
 
 struct Replay;
+struct TournamentEvent;
 
 struct RunRequest {
   int level = 1;
@@ -38,6 +39,8 @@ struct RunRequest {
   std::shared_ptr<Replay> replay;
   std::string saveReplayPath;  // empty: the run's replay is not written
   bool keepProgress = false;   // the built-in player's run is named for the board like the player's
+  // A tournament event played on `songPath`: its level documents, tempo, board, arena and difficulty.
+  std::shared_ptr<const TournamentEvent> tournament;
 };
 
 struct RunReport {

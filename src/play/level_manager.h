@@ -3,6 +3,7 @@
 // flags, leaderboard) from the menus into the play scene. One instance, kept
 // across scene changes; the play scene reads it once when it starts.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
   float customScreenScroll = 0;
   std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
   bool tournamentsLoaded = false;
+  // The tournament host's clock less this device's, in seconds, once a list
+  // answer carried a Date header.
+  std::optional<std::int64_t> tournamentClockOffset;
   // Key bindings by key name (as input.h names keys).
   std::string leftKey = "LeftArrow";
   std::string rightKey = "RightArrow";

@@ -92,6 +92,18 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
       c.flagValues.push_back(v);
+    } else if (a == "--make-tournament") {
+      if (!value(c.makeTournament) || c.makeTournament.empty()) return fail("--make-tournament needs a song file");
+    } else if (a == "--title") {
+      if (!value(c.title)) return fail("--title needs the tournament's title");
+    } else if (a == "--end") {
+      if (!value(c.endTime)) return fail("--end needs the end time, \"dd/MM/yyyy H:mm\" (UTC)");
+    } else if (a == "--out") {
+      if (!value(c.out) || c.out.empty()) return fail("--out needs a folder");
+    } else if (a == "--min-rank" || a == "--max-rank") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 0 || n > 99) return fail(a + " needs a player level from 0 to 99");
+      (a == "--min-rank" ? c.minRank : c.maxRank) = static_cast<int>(n);
     } else if (a == "--scene") {
       if (!value(c.scene)) return fail("--scene needs a menu scene (LevelSelection, MetaGame, ...)");
     } else if (a == "--demo-ui" || a == "--screenshot" || a == "--serialization-test" || a == "--log" ||
@@ -139,6 +151,9 @@ std::string CommandLine::Usage() {
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
          "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"
+         "  --make-tournament SONG    with --title T --end \"dd/MM/yyyy H:mm\" (UTC) --out DIR: write a tournament\n"
+         "                            for any web host (the list tournaments.xml and the event's three\n"
+         "                            documents); --difficulty, --min-rank N and --max-rank N are optional\n"
          "  --log                     write the log (release builds keep it off)\n"
          "  --help                    show this text\n";
 }

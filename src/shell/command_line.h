@@ -28,6 +28,12 @@ struct CommandLine {
   bool help = false;                 // --help, -h
   std::vector<std::string> abilities;  // --ability KEY, repeatable: switched on for this run
   std::string scene;                 // --scene NAME: the menus open there
+  // --make-tournament SONG --title T --end "dd/MM/yyyy H:mm" --out DIR [--min-rank N] [--max-rank N]
+  std::string makeTournament;
+  std::string title;
+  std::string endTime;
+  std::string out;
+  std::optional<int> minRank, maxRank;
   // Tools and switches without a value, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;
   std::vector<std::string> flagValues;  // values of flags that take one, in order

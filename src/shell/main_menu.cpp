@@ -5,6 +5,7 @@
 
 #include "combat/ability_shop.h"
 #include "meta/menu_widgets.h"
+#include "meta/tournament_screen.h"
 #include "platform/camera.h"
 #include "platform/label.h"
 #include "platform/prefs.h"
@@ -101,6 +102,7 @@ void Build(Engine& engine) {
     AbilityShop::Open(engine, [&engine] { engine.LoadScene(scenes::kLevelSelection); });
   });
   SceneEntry(engine, "tournaments", y += kRowStep, "menu_tournaments", scenes::kTournamentScene);
+  TournamentMenuCard::Add(engine);
   TutorialEntry(engine, y += kRowStep);
   Button* settings = SceneEntry(engine, "settings", y += kRowStep, "menu_settings", kSettingsScene);
   Button* quit = MenuButton(engine, "quit", y += kRowStep, "menu_quit");
@@ -135,7 +137,7 @@ void Build(Engine& engine) {
       problem->text = platform::Localization::Get("own_song_missing");
       return;
     }
-    FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}, nullptr});
+    FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}, nullptr, nullptr});
   };
   playSong->onClick.Add(playOwnSong);
   path->onSubmit.Add([playOwnSong](const std::string&) { playOwnSong(); });

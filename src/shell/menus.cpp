@@ -3,6 +3,7 @@
 #include "meta/calibration.h"
 #include "meta/level_list_screen.h"
 #include "meta/settings_screen.h"
+#include "meta/tournament_screen.h"
 #include "platform/log.h"
 #include "play/main_action_config.h"
 #include "play/tutorial_scene.h"
@@ -23,6 +24,7 @@ void Menus::Register(platform::Engine& engine, const std::string& openAt, bool p
       if (AdManager::Instance) AdManager::Instance->PlayAD();
     });
   }
+  TournamentScreen::Register(engine);
   SettingsScreen::onStarted = [] {
     platform::Log::Info("展示Banner");
     HostBridge::Send(SendToAndroid::MenuScene);

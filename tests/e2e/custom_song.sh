@@ -13,21 +13,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "custom_song: $*"; exit 1; }
 
 # One minute of a kick on every beat and a hat between, over faint noise.
-python3 - "$work/beat.wav" <<'PY'
-import math, random, struct, sys, wave
-rate, bpm, seconds = 44100, 128, 60
-random.seed(3)
-period = 60.0 / bpm * rate
-out = bytearray()
-for i in range(int(seconds * rate)):
-    t = i % period
-    kick = math.sin(2 * math.pi * 60 * t / rate) * math.exp(-t / 2500) * 0.8 if t < 8000 else 0
-    hat = (random.random() * 2 - 1) * 0.15 * math.exp(-((i + period / 2) % period) / 600)
-    s = int(max(-1, min(1, kick + hat + (random.random() * 2 - 1) * 0.01)) * 32000)
-    out += struct.pack('<hh', s, s)
-w = wave.open(sys.argv[1], 'wb')
-w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(out)); w.close()
-PY
+python3 "$(dirname "$0")/beat_track.py" "$work/beat.wav" 60 128 3
 lame --quiet -b 128 "$work/beat.wav" "$work/beat.mp3"
 
 "$bin/beatbrawl" --data "$work/data" --song "$work/beat.mp3" --difficulty normal --headless --autoplay \
