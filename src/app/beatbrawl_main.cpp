@@ -33,6 +33,7 @@
 #include "play/run_profile.h"
 #include "play/scene_names.h"
 #include "shell/command_line.h"
+#include "shell/device_tiers.h"
 #include "meta/front_end.h"
 #include "shell/init.h"
 #include "shell/menus.h"
@@ -240,6 +241,8 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
     // A run started from the command line has not been through the start scene's
     // language choice; the scene's words are chosen as it is built.
     if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
+    // Nor through its quality level and the back buffer's reduction on a very large window.
+    if (!request.fromStartScreen) bb::AutoQualitySettingsManager::AddTo(engine);
     if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) {
       status = 1;
     } else {
