@@ -216,7 +216,12 @@ TEST(Enemy, EveryKindWordInTheNameCountsAKill) {
   for (const char* name : {"Kappa_Jumper", "Grolm", "Skeleton"}) {
     scene.SpawnAt(-60, name, 1).TakeHit(AttackType::Hit, 1);
   }
-  EXPECT_EQ(store->reportedStats(), 3);
+  // Three kills in all; each kind word in a name counts once for its kind.
+  EXPECT_EQ(store->Stat(StatKind::MobsAll), 3);
+  EXPECT_EQ(store->Stat(StatKind::MobBasic), 1);
+  EXPECT_EQ(store->Stat(StatKind::MobJumper), 1);
+  EXPECT_EQ(store->Stat(StatKind::MobHeavy), 1);
+  EXPECT_EQ(store->Stat(StatKind::MobBoss), 0);
 }
 
 TEST(Enemy, DeathPlaysAndDeactivatesTheEnemy) {
