@@ -54,6 +54,9 @@ constexpr const char* kNoDisplay =
 // The game's window at the largest 16:9 size that fits the desktop (or where
 // the player left it last time, when the stored settings are open), or nothing
 // after telling the player how to run without one.
+// --virtual-gamepad: the window gets a pad pressed by the names read from this file.
+std::string gVirtualGamepad;
+
 std::unique_ptr<sdl::SdlBackend> OpenWindow() {
   sdl::SdlOptions options;
   options.fitDisplay = true;
@@ -63,7 +66,14 @@ std::unique_ptr<sdl::SdlBackend> OpenWindow() {
   }
   std::string error;
   auto backend = sdl::SdlBackend::Create(options, &error);
-  if (!backend) std::fprintf(stderr, kNoDisplay, error.c_str());
+  if (!backend) {
+    std::fprintf(stderr, kNoDisplay, error.c_str());
+    return backend;
+  }
+  if (!gVirtualGamepad.empty() && !backend->AttachVirtualGamepad(gVirtualGamepad, &error)) {
+    std::fprintf(stderr, "beatbrawl: %s\n", error.c_str());
+    return nullptr;
+  }
   return backend;
 }
 
@@ -399,6 +409,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   bb::platform::Paths::Init(argv[0], options->data);
+  gVirtualGamepad = options->virtualGamepad;
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
   bb::platform::Files::RemoveStaleTemporaries(bb::platform::Paths::DataFolder());
   if (options->Has("--serialization-test")) return bb::RunSerializationTest();

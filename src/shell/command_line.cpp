@@ -92,6 +92,9 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
       c.flagValues.push_back(v);
+    } else if (a == "--virtual-gamepad") {
+      if (!value(c.virtualGamepad) || c.virtualGamepad.empty())
+        return fail("--virtual-gamepad needs a file or named pipe of button names");
     } else if (a == "--scene") {
       if (!value(c.scene)) return fail("--scene needs a menu scene (LevelSelection, MetaGame, ...)");
     } else if (a == "--demo-ui" || a == "--screenshot" || a == "--serialization-test" || a == "--log" ||
@@ -138,6 +141,8 @@ std::string CommandLine::Usage() {
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
          "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"
+         "  --virtual-gamepad FILE    in a window: a gamepad pressed by the button names read from FILE\n"
+         "                            (a named pipe works: one name a line, A, B, Start, DPadDown, ...)\n"
          "  --log                     write the log (release builds keep it off)\n"
          "  --help                    show this text\n";
 }

@@ -28,6 +28,7 @@ struct CommandLine {
   bool help = false;                 // --help, -h
   std::vector<std::string> abilities;  // --ability KEY, repeatable: switched on for this run
   std::string scene;                 // --scene NAME: the menus open there
+  std::string virtualGamepad;        // --virtual-gamepad FILE: a pad pressed by the button names in FILE
   // Tools and switches without a value, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;
   std::vector<std::string> flagValues;  // values of flags that take one, in order
