@@ -36,9 +36,9 @@ FightParticles* FightParticles::Build(platform::Engine& engine) {
   dust->maxSpeed = 200;
   dust->spreadDegrees = 50;
   dust->gravity = {0, 60};  // the puff drifts up as it thins
-  dust->startSize = 30;
-  dust->endSize = 70;
-  dust->startColor = {0.78f, 0.72f, 0.62f, 0.55f};
+  dust->startSize = 40;
+  dust->endSize = 90;
+  dust->startColor = {0.93f, 0.89f, 0.8f, 0.8f};
   dust->endColor = {0.7f, 0.66f, 0.6f, 0};
   dust->maxParticles = 120;
   dust->order = 6;  // on the ground, behind the figures
