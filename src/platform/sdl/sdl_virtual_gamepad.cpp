@@ -31,6 +31,8 @@ std::unique_ptr<SdlVirtualGamepad> SdlVirtualGamepad::Attach(const std::filesyst
     if (error) *error = "cannot open " + commands.string() + ": " + std::strerror(errno);
     return nullptr;
   }
+  // A script presses the pad whether or not the window has the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   pad->deviceIndex_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
   if (pad->deviceIndex_ < 0) {
