@@ -36,6 +36,7 @@
 #include "play/tutorial_run.h"
 #include "play/tutorial_scene.h"
 #include "shell/command_line.h"
+#include "shell/device_tiers.h"
 #include "meta/front_end.h"
 #include "shell/init.h"
 #include "shell/menus.h"
@@ -57,6 +58,9 @@ constexpr const char* kNoDisplay =
 // The game's window at the largest 16:9 size that fits the desktop (or where
 // the player left it last time, when the stored settings are open), or nothing
 // after telling the player how to run without one.
+// --virtual-gamepad: the window gets a pad pressed by the names read from this file.
+std::string gVirtualGamepad;
+
 std::unique_ptr<sdl::SdlBackend> OpenWindow() {
   sdl::SdlOptions options;
   options.fitDisplay = true;
@@ -66,7 +70,14 @@ std::unique_ptr<sdl::SdlBackend> OpenWindow() {
   }
   std::string error;
   auto backend = sdl::SdlBackend::Create(options, &error);
-  if (!backend) std::fprintf(stderr, kNoDisplay, error.c_str());
+  if (!backend) {
+    std::fprintf(stderr, kNoDisplay, error.c_str());
+    return backend;
+  }
+  if (!gVirtualGamepad.empty() && !backend->AttachVirtualGamepad(gVirtualGamepad, &error)) {
+    std::fprintf(stderr, "beatbrawl: %s\n", error.c_str());
+    return nullptr;
+  }
   return backend;
 }
 
@@ -244,6 +255,8 @@ int RunLevelWindowed(const bb::RunRequest& request, bool screenshot, std::unique
     // A run started from the command line has not been through the start scene's
     // language choice; the scene's words are chosen as it is built.
     if (bb::platform::Localization::CurrentLanguage().empty()) bb::Init::SetLanguage();
+    // Nor through its quality level and the back buffer's reduction on a very large window.
+    if (!request.fromStartScreen) bb::AutoQualitySettingsManager::AddTo(engine);
     if (bb::HeadlessRun::SetUp(engine, request, true, why) <= 0) {
       status = 1;
     } else {
@@ -496,6 +509,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   bb::platform::Paths::Init(argv[0], options->data);
+  gVirtualGamepad = options->virtualGamepad;
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
   bb::platform::Files::RemoveStaleTemporaries(bb::platform::Paths::DataFolder());
   if (options->Has("--serialization-test")) return bb::RunSerializationTest();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "combat/fight_particles.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "level/run_counts.h"
@@ -305,6 +306,7 @@ void Enemy::Die() {
   busy = true;
   GrantBonus();
   ReportKillStats();
+  FightParticles::Kill(gameObject().WorldPosition());
   StopAllRoutines();
   StartRoutine(DeathRoutine());
 }
@@ -339,6 +341,7 @@ void Enemy::ReportKillStats() {
   ExperienceStore* store = ExperienceStore::Instance;
   if (!store) return;
   // Each word on its own: a name holding two of them counts for both.
+  store->ReportStat(StatKind::MobsAll, 1);
   const std::string& name = gameObject().name();
   if (name.find("Kappa") != std::string::npos) store->ReportStat(StatKind::MobBasic, 1);
   if (name.find("Grolm") != std::string::npos) store->ReportStat(StatKind::MobHeavy, 1);

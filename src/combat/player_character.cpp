@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "combat/arena_scenery.h"
+#include "combat/fight_particles.h"
 #include "combat/lane_strikes.h"
 #include "level/run_counts.h"
 #include "combat/strike_zone.h"
@@ -305,6 +307,7 @@ void PlayerCharacter::Strike(bool left) {
   dashing = true;
   dashTarget = dashStart;
   dashTarget.x += left ? -slide : slide;
+  if (slide != 0) FightParticles::Dash(gameObject().WorldPosition(), left);
   if (held != WeaponType::None && !weaponWon_) UseWeapon();
 }
 
@@ -728,7 +731,6 @@ void PlayerCharacter::ResetForRun() {
   ShowHealth();
   score = 0;
   ReportKillStats();
-  swordKills = discKills = scytheKills = 0;
   ResetCharge();
   ShowScore();
   // Back where the run began, on the floor, with no disc still in the air.
@@ -741,11 +743,14 @@ void PlayerCharacter::ResetForRun() {
 }
 
 void PlayerCharacter::ReportKillStats() {
+  // Reported once: the end of the song and a restart after it both report.
+  const int sword = std::exchange(swordKills, 0), disc = std::exchange(discKills, 0),
+            scythe = std::exchange(scytheKills, 0);
   ExperienceStore* store = ExperienceStore::Instance;
   if (!store) return;
-  store->ReportStat(StatKind::KilledSword, swordKills);
-  store->ReportStat(StatKind::KilledDisc, discKills);
-  store->ReportStat(StatKind::KilledScythe, scytheKills);
+  store->ReportStat(StatKind::KilledSword, sword);
+  store->ReportStat(StatKind::KilledDisc, disc);
+  store->ReportStat(StatKind::KilledScythe, scythe);
 }
 
 void PlayerCharacter::PlayVictory() {

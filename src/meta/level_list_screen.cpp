@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "meta/experience_levels.h"
 #include "meta/menu_widgets.h"
@@ -344,14 +345,44 @@ void LevelListScreen::ShowTabletPage(int page) {
   if (page == 1) ShowProfile();
 }
 
+std::string LevelListScreen::PlayTimeText(float seconds) {
+  const long long total = seconds > 0 ? static_cast<long long>(seconds) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+  return text;
+}
+
 void LevelListScreen::ShowProfile() {
   if (!profileLabel) return;
+  using platform::Localization;
   const int exp = platform::Prefs::GetInt(ExperienceStore::kKey, 0);
   const LevelProgress progress = ExperienceLevels::CalcLevel(exp);
-  profileLabel->text = platform::Localization::Get("profile_player_level") + ": " + std::to_string(progress.level) + "\n" +
-                       platform::Localization::Get("profile_experience") + ": " + std::to_string(exp) + "\n" +
-                       platform::Localization::Get("profile_next_level") + ": " +
-                       std::to_string(exp - progress.current + progress.next);
+  const ExperienceStore* store = ExperienceStore::Instance;
+  auto stat = [store](StatKind kind) {
+    return std::to_string(store ? store->Stat(kind) : ExperienceStore::StoredStat(kind));
+  };
+  auto line = [](const char* key, const std::string& value) { return Localization::Get(key) + ": " + value + "\n"; };
+  auto lines = [](std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  profileLabel->text = lines(line("profile_player_level", std::to_string(progress.level)) +
+                       line("profile_experience", std::to_string(exp)) +
+                       line("profile_next_level", std::to_string(exp - progress.current + progress.next)) + "\n" +
+                       line("stats_runs_won", stat(StatKind::GameWins)) + line("stats_runs_lost", stat(StatKind::GameLoss)) +
+                       line("stats_play_time", PlayTimeText(store ? store->PlayTime() : ExperienceStore::StoredPlayTime())));
+  if (!profileStatsLabel) return;
+  profileStatsLabel->text = lines(line("stats_kills", stat(StatKind::MobsAll)) +
+                            line("stats_kills_basic", stat(StatKind::MobBasic)) +
+                            line("stats_kills_heavy", stat(StatKind::MobHeavy)) +
+                            line("stats_kills_jumper", stat(StatKind::MobJumper)) +
+                            line("stats_kills_boss", stat(StatKind::MobBoss)) +
+                            line("stats_kills_sword", stat(StatKind::KilledSword)) +
+                            line("stats_kills_disc", stat(StatKind::KilledDisc)) +
+                            line("stats_kills_scythe", stat(StatKind::KilledScythe)) +
+                            line("stats_best_combo", stat(StatKind::BeatCombo)) +
+                            line("stats_beats_on_time", stat(StatKind::BeatComboGlobal)) +
+                            line("stats_best_score", stat(StatKind::ScoreHitted)));
 }
 
 // ---- the scene
@@ -503,7 +534,12 @@ void Build(Engine& engine) {
     screen->tabs[i] = tab;
     auto* page = Text(engine, std::string("page_") + kTabKeys[i], &tablet->gameObject(), {60, 160, 1080, 420}, 38);
     if (*kPageKeys[i]) platform::LocalizedText::Bind(page->gameObject(), kPageKeys[i]);
-    if (i == 1) screen->profileLabel = page;
+    if (i == 1) {
+      // The experience and runs on the left, what was defeated and struck on the right.
+      page->rect.w = 500;
+      screen->profileLabel = page;
+      screen->profileStatsLabel = Text(engine, "page_stats", &page->gameObject(), {520, 0, 560, 460}, 32);
+    }
     screen->pages[i] = &page->gameObject();
   }
   auto* close = Put<Button>(engine, "tablet_back", &tablet->gameObject(), {860, 640, 300, 80});

@@ -99,7 +99,8 @@ class LevelListScreen : public platform::Behaviour, public platform::LanguageLis
   platform::GameObject* tablet = nullptr;
   platform::GameObject* pages[3] = {};
   platform::Button* tabs[3] = {};
-  platform::Label* profileLabel = nullptr;
+  platform::Label* profileLabel = nullptr;       // level, experience, runs and time played
+  platform::Label* profileStatsLabel = nullptr;  // enemies defeated, combos, best score
 
   bool selectionLocked = false;
   // The chosen level.
@@ -136,6 +137,8 @@ class LevelListScreen : public platform::Behaviour, public platform::LanguageLis
   void ShowArena();
   void ShowTabletPage(int page);
   void ShowProfile();
+  // Seconds as hours, minutes and seconds: "1:05:09".
+  static std::string PlayTimeText(float seconds);
 };
 
 }  // namespace bb

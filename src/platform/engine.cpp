@@ -270,6 +270,7 @@ void Engine::BuildScene(const std::string& name) {
   activeScene_ = name;
   auto it = scenes_.find(name);
   if (it != scenes_.end() && it->second.build) it->second.build(*this);
+  Log::Info("Scene " + activeScene_ + " loaded");
   activeSceneChanged.Invoke(activeScene_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/fight_particles.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
 #include "combat/miniboss_enemy.h"
@@ -60,6 +61,15 @@ std::function<bool()> FightShots::When(const std::string& what) {
   }
   if (what == "jump") {
     return [] { return AnyInLanes<JumperEnemy>([](const JumperEnemy& jumper) { return jumper.jumpingOver; }); };
+  }
+  if (what == "sparks") {
+    // A kill's sparks a moment after the blow, spread out but still bright.
+    return [] {
+      const FightParticles* effects = FightParticles::Instance;
+      if (!effects || !effects->sparks || effects->sparks->particles().empty()) return false;
+      const float age = effects->sparks->particles().back().age;
+      return age > 0.08f && age < 0.15f;
+    };
   }
   if (what == "hit") return [] { return Fighter() && Fighter()->flashing && Fighter()->flashElapsed > 0.03f; };
   return {};

@@ -3,7 +3,8 @@
 // fighter far from where it started), "disc" (a disc in flight), "miss" (the
 // miss marker up), "miniboss" (an armoured miniboss on screen with its phase
 // panel), "jump" (a jumper in mid-leap), "hit" (the moment the fighter is hit),
-// "weapon" (the fighter standing idle with a weapon).
+// "weapon" (the fighter standing idle with a weapon), "sparks" (a kill's
+// sparks just after the blow).
 
 #include <functional>
 #include <string>

@@ -47,6 +47,7 @@ void GameController::Awake() {
 }
 
 void GameController::OnDestroy() {
+  ReportRunStats();
   // A run left while paused does not leave the next scene without game time.
   if (paused) gameObject().engine().timeScale = 1;
   if (events_) events_->onBeat.RemoveOwner(this);
@@ -69,6 +70,15 @@ void GameController::PlayClick() {
 
 void GameController::ReportStat(StatKind kind, int count) {
   if (ExperienceStore::Instance) ExperienceStore::Instance->ReportStat(kind, count);
+}
+
+// The beats struck and the time played since the last report, each counted once
+// however the run goes on (ended, restarted, left).
+void GameController::ReportRunStats() {
+  ReportStat(StatKind::BeatComboGlobal, comboHits);
+  comboHits = 0;
+  if (ExperienceStore::Instance) ExperienceStore::Instance->ReportPlayTime(unreportedPlayTime_);
+  unreportedPlayTime_ = 0;
 }
 
 // ---- scene start
@@ -458,7 +468,9 @@ float GameController::CurrentAverageMagnitude() {
 void GameController::UpdateSongProgress() {
   if (runEnded_ || Shown(resultsScreen) || Shown(endBanner) || initialising) return;
   // On the clock's own position while it runs, so a long frame loses no song time.
-  songTime += timerRunning ? static_cast<float>(clock_.lastStep()) : platform::Time::deltaTime();
+  const float step = timerRunning ? static_cast<float>(clock_.lastStep()) : platform::Time::deltaTime();
+  songTime += step;
+  unreportedPlayTime_ += std::max(0.0f, step);
   if (songProgressBar) songProgressBar->fillAmount = songLength > 0 ? Clamp01(songTime / songLength) : 0;
   // The last seconds of a song that ends spawn nothing new; a looping song goes on.
   if (!loopSong && songTime >= songLength - 4 && hooks.setSpawnPaused) hooks.setSpawnPaused(true, true);
@@ -472,12 +484,13 @@ void GameController::UpdateSongProgress() {
 }
 
 void GameController::EndOfSong() {
-  ReportStat(StatKind::GameWins, 1);
+  const bool victory = !syncPhase;
+  // A song that ends before the fight began is lost, not won.
+  ReportStat(victory ? StatKind::GameWins : StatKind::GameLoss, 1);
   ReportStat(StatKind::ScoreHitted, hooks.playerScore ? hooks.playerScore() : 0);
   if (hooks.reportKillStats) hooks.reportKillStats();
   timerRunning = false;
   if (hooks.clearAll) hooks.clearAll();
-  const bool victory = !syncPhase;
   StartRoutine(EndOfRun(victory));
   if (!victory) return;
   auto* level = LevelManager::Instance;
@@ -552,8 +565,7 @@ void GameController::RestartRun() {
   misses = 0;
   kills = 0;
   maxCombo = 0;
-  ReportStat(StatKind::BeatComboGlobal, comboHits);
-  comboHits = 0;
+  ReportRunStats();
   beatsPlayed = 0;
   timing.Clear();
   if (timingMeter) timingMeter->text.clear();

@@ -208,10 +208,12 @@ class GameController : public platform::Behaviour {
   void ShowMultiplier();
   void PlayClick();
   void ReportStat(StatKind kind, int count);
+  void ReportRunStats();
   void SetActive(platform::GameObject* object, bool active);
   bool CustomSong() const;
   bool Shown(const platform::GameObject* object) const;
 
+  float unreportedPlayTime_ = 0;
   analysis::SongAnalyzer* analyzer_ = nullptr;
   analysis::AnalysisEvents* events_ = nullptr;
   platform::AudioSource* musicPlayer_ = nullptr;

@@ -90,7 +90,8 @@ platform::Routine GameController::EndOfRun(bool isVictory) {
              !level->leaderboardName.empty()) {
     ShowNameDialog();
   }
-  ReportStat(StatKind::BeatComboGlobal, comboHits);
+  ReportRunStats();
+  if (ExperienceStore::Instance) ExperienceStore::Instance->SaveStats();
   SetActive(endBanner, false);
   SetActive(resultsScreen, true);
   if (platform::Prefs::GetString("Gamepad") == "true") SetActive(gamepadResultsNavigation, true);

@@ -147,6 +147,8 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   platform::Random::Shared().Seed(request.seed);
   auto* level = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
   engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
+  // A replay is watched, not played: it adds nothing to the player's statistics.
+  if (ExperienceStore::Instance) ExperienceStore::Instance->recordsStats = !request.replay;
   // A manager from an earlier screen (the shop) stays; the new copy removes itself.
   engine.CreateObject("AbilityManager")->AddComponent<AbilityManager>();
   if (AbilityManager::Instance) AbilityManager::Instance->sessionAbilities = request.abilities;

@@ -12,6 +12,7 @@
 #include "combat/charger_enemy.h"
 #include "combat/enemy.h"
 #include "combat/fight_links.h"
+#include "combat/fight_particles.h"
 #include "combat/fight_wiring.h"
 #include "combat/health_strip.h"
 #include "combat/jumper_enemy.h"
@@ -379,6 +380,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   camera->backgroundColor = {0.23f, 0.16f, 0.42f, 1};
   cameraObject->AddComponent<CameraFollow>();
   fighter->cameraShake = camera;
+  FightParticles::Build(engine);
   auto* body = engine.CreateObject("body", fighterObject);
   if (const auto rig = platform::FigureRig::Load("figures/fighter")) fighter->animator = rig->Build(engine, *body, 20);
   // The idle pose follows the weapon held: the graph's "idle" state takes the weapon's clip.

@@ -7,6 +7,7 @@
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "platform/label.h"
+#include "platform/prefs.h"
 #include "platform/touch_ui.h"
 #include "play/beat_indicator.h"
 #include "play/fight_tips.h"
@@ -126,7 +127,8 @@ void PlayKeys::Update() {
   const GameController* controller = GameController::Instance;
   if (!controller) return;
   const bool stopped = controller->paused || controller->runEnded();
-  if (stopped && !controller->NamingScore() && gameObject().engine().input().GetKeyDown(kMenuKey)) {
+  const auto& input = gameObject().engine().input();
+  if (stopped && !controller->NamingScore() && (input.GetKeyDown(kMenuKey) || input.GetGamepadButtonDown(kMenuButton))) {
     // The tutorial runs among the menus: it goes back to the main menu itself.
     if (controller->tutorial && gameObject().engine().HasScene(scenes::kLevelSelection)) {
       platform::Time::SetTimeScale(1);
@@ -153,13 +155,18 @@ std::string PlayKeys::MenuKeyMeaning() {
 
 std::string PlayKeys::PauseHelp() {
   const LevelManager* level = LevelManager::Instance;
-  const std::string pause = KeyHint::KeyLabel(level ? level->pauseKey : "Escape");
-  const std::string restart = KeyHint::KeyLabel(level ? level->restartKey : "Return");
+  const bool pad = platform::Prefs::GetString("Gamepad") == "true";
+  auto both = [pad](const std::string& key, const std::string& button) {
+    return pad && !button.empty() && button != "None" ? key + " / " + button : key;
+  };
+  const std::string pause = both(KeyHint::KeyLabel(level ? level->pauseKey : "Escape"), level ? level->pauseButton : "Start");
+  const std::string restart =
+      both(KeyHint::KeyLabel(level ? level->restartKey : "Return"), level ? level->restartButton : "Back");
   std::string help = PlayText("play_pause_resume", "{0}: resume", {pause}) + "    " +
                      PlayText("play_pause_restart", "{0}: restart", {restart}) + "    ";
   // A player's own song keeps its clock on the music's beats and has no metronome.
   if (!level || !level->customMode) help += PlayText("play_pause_metronome", "{0}: metronome on/off", {kMetronomeKey}) + "    ";
-  return help + KeyHint::KeyLabel(kMenuKey) + ": " + MenuKeyMeaning();
+  return help + both(KeyHint::KeyLabel(kMenuKey), kMenuButton) + ": " + MenuKeyMeaning();
 }
 
 void PlayHud::Build(Engine& engine, const MainActionParts& parts) {

@@ -58,20 +58,22 @@ class TouchReveal : public platform::Behaviour {
   void Update() override;
 };
 
-// Q while paused or after the run (not while a name is typed for the score
-// table): back to the menu. The scene has no menu of its own to load: it ends
+// Q (a gamepad's B) while paused or after the run (not while a name is typed
+// for the score table): back to the menu. The scene has no menu of its own to load: it ends
 // the engine's run and says so, and the start-up shows the start screen again;
 // a run started from the command line has no menu to go back to and just ends.
 // M stays the metronome's key.
 class PlayKeys : public platform::Behaviour {
  public:
   static constexpr const char* kMenuKey = "Q";
+  static constexpr const char* kMenuButton = "B";
   static constexpr const char* kMetronomeKey = "M";
   // Whether the last run ended by the menu key; asking clears it.
   static bool TakeBackToMenu();
   // What the menu key does in this run: "back to menu", or "quit" without a start screen.
   static std::string MenuKeyMeaning();
-  // The pause panel's line: every key that acts while paused, and what it does.
+  // The pause panel's line: every key that acts while paused, and what it does
+  // (with the pad's buttons when the gamepad is switched on in the settings).
   static std::string PauseHelp();
 
  protected:

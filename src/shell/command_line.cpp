@@ -87,7 +87,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v) || !ParseInt(v, n) || n < 0 || n > 100) return fail("--slips needs a number from 0 to 100");
       c.slips = static_cast<int>(n);
     } else if (a == "--screenshot-on") {
-      if (!value(c.screenshotOn)) return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit or weapon");
+      if (!value(c.screenshotOn)) return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit, weapon or sparks");
     } else if (a == "--write-samples") {
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
@@ -104,6 +104,9 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       long long n = 0;
       if (!value(v) || !ParseInt(v, n) || n < 0 || n > 99) return fail(a + " needs a player level from 0 to 99");
       (a == "--min-rank" ? c.minRank : c.maxRank) = static_cast<int>(n);
+    } else if (a == "--virtual-gamepad") {
+      if (!value(c.virtualGamepad) || c.virtualGamepad.empty())
+        return fail("--virtual-gamepad needs a file or named pipe of button names");
     } else if (a == "--scene") {
       if (!value(c.scene)) return fail("--scene needs a menu scene (LevelSelection, MetaGame, ...)");
     } else if (a == "--demo-ui" || a == "--screenshot" || a == "--serialization-test" || a == "--log" ||
@@ -147,13 +150,15 @@ std::string CommandLine::Usage() {
          "  --slips N                 with --autoplay: after N of every 100 presses a second one off the beat\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
-         "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit or weapon; then quit\n"
+         "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit, weapon or sparks; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
          "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"
          "  --make-tournament SONG    with --title T --end \"dd/MM/yyyy H:mm\" (UTC) --out DIR: write a tournament\n"
          "                            for any web host (the list tournaments.xml and the event's three\n"
          "                            documents); --difficulty, --min-rank N and --max-rank N are optional\n"
+         "  --virtual-gamepad FILE    in a window: a gamepad pressed by the button names read from FILE\n"
+         "                            (a named pipe works: one name a line, A, B, Start, DPadDown, ...)\n"
          "  --log                     write the log (release builds keep it off)\n"
          "  --help                    show this text\n";
 }

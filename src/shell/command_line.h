@@ -34,6 +34,7 @@ struct CommandLine {
   std::string endTime;
   std::string out;
   std::optional<int> minRank, maxRank;
+  std::string virtualGamepad;        // --virtual-gamepad FILE: a pad pressed by the button names in FILE
   // Tools and switches without a value, as given (e.g. "--demo-ui").
   std::vector<std::string> flags;
   std::vector<std::string> flagValues;  // values of flags that take one, in order

@@ -100,6 +100,11 @@ void AutoQualitySettingsManager::SetDesignContentScale(int designWidth, int desi
   }
 }
 
+void AutoQualitySettingsManager::AddTo(platform::Engine& engine) {
+  if (!DeviceManager::Instance) engine.CreateObject("DeviceManager")->AddComponent<DeviceManager>();
+  if (!Instance) engine.CreateObject("AutoQualitySettingsManager")->AddComponent<AutoQualitySettingsManager>();
+}
+
 void AutoQualitySettingsManager::OnSceneChange(const std::string& sceneName) {
   const int stored = platform::Prefs::GetInt(kQualityKey, 1);
   if (stored != platform::QualitySettings::GetQualityLevel()) platform::QualitySettings::SetQualityLevel(stored);

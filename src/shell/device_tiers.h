@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/single_instance.h"
 
 namespace bb {
@@ -40,6 +41,10 @@ class AutoQualitySettingsManager : public platform::SingleInstance<AutoQualitySe
   void SetDesignContentScale(int designWidth, int designHeight, int screenWidth, int screenHeight);
   // On every scene change: the stored level back in force; never 0 in the start scene.
   void OnSceneChange(const std::string& sceneName);
+  // The tiers and this manager in `engine`, each unless one is there already:
+  // the start scene has them, and so does a run started from the command line,
+  // so both get the quality level and the reduced back buffer.
+  static void AddTo(platform::Engine& engine);
 
  protected:
   void Awake() override;

@@ -45,12 +45,9 @@ void Init::Start() {
 void Init::Register(platform::Engine& engine, std::string next) {
   engine.RegisterScene(kSceneName, [next](platform::Engine& e) {
     e.CreateObject("Init")->AddComponent<Init>()->nextScene = next;
-    if (!DeviceManager::Instance) e.CreateObject("DeviceManager")->AddComponent<DeviceManager>();
     if (!AdManager::Instance) e.CreateObject("AdManager")->AddComponent<AdManager>();
     if (!ExampleVi::Instance) e.CreateObject("ExampleVi")->AddComponent<ExampleVi>();
-    if (!AutoQualitySettingsManager::Instance) {
-      e.CreateObject("AutoQualitySettingsManager")->AddComponent<AutoQualitySettingsManager>();
-    }
+    AutoQualitySettingsManager::AddTo(e);
   });
 }
 

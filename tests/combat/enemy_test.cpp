@@ -5,10 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "combat/fight_particles.h"
 #include "combat_scene.h"
 #include "level/enemy_spawner.h"
 #include "meta/experience_store.h"
 #include "platform/log.h"
+#include "platform/screen.h"
 
 namespace bb {
 namespace {
@@ -216,7 +218,49 @@ TEST(Enemy, EveryKindWordInTheNameCountsAKill) {
   for (const char* name : {"Kappa_Jumper", "Grolm", "Skeleton"}) {
     scene.SpawnAt(-60, name, 1).TakeHit(AttackType::Hit, 1);
   }
-  EXPECT_EQ(store->reportedStats(), 3);
+  // Three kills in all; each kind word in a name counts once for its kind.
+  EXPECT_EQ(store->Stat(StatKind::MobsAll), 3);
+  EXPECT_EQ(store->Stat(StatKind::MobBasic), 1);
+  EXPECT_EQ(store->Stat(StatKind::MobJumper), 1);
+  EXPECT_EQ(store->Stat(StatKind::MobHeavy), 1);
+  EXPECT_EQ(store->Stat(StatKind::MobBoss), 0);
+}
+
+TEST(FightParticles, AKillBurstsSparksAtTheEnemyAsManyAsTheQualityLevelAllows) {
+  struct Case {
+    int quality;
+    std::size_t sparks, dust;
+  } cases[] = {{0, 10, 4}, {1, 20, 8}, {2, 30, 12}, {3, 40, 16}};
+  for (const Case& c : cases) {
+    platform::QualitySettings::SetQualityLevel(c.quality);
+    CombatScene scene;
+    FightParticles* effects = FightParticles::Build(scene.engine);
+    ASSERT_EQ(FightParticles::Instance, effects);
+    Enemy& enemy = scene.SpawnAt(-60, "Kappa", 1);
+    const platform::Vec3 feet = enemy.gameObject().WorldPosition();
+    enemy.TakeHit(AttackType::Hit, 1);
+    ASSERT_EQ(effects->sparks->particles().size(), c.sparks) << "quality " << c.quality;
+    for (const platform::Particle& p : effects->sparks->particles()) {
+      EXPECT_FLOAT_EQ(p.position.x, feet.x);
+      EXPECT_FLOAT_EQ(p.position.y, feet.y + FightParticles::kSparkHeight);
+    }
+    // A slide to the left kicks the dust back to the right, and the other way round.
+    FightParticles::Dash({100, 0, 0}, true);
+    ASSERT_EQ(effects->dust->particles().size(), c.dust) << "quality " << c.quality;
+    for (const platform::Particle& p : effects->dust->particles()) EXPECT_GT(p.velocity.x, 0);
+    effects->dust->Clear();
+    FightParticles::Dash({100, 0, 0}, false);
+    for (const platform::Particle& p : effects->dust->particles()) EXPECT_LT(p.velocity.x, 0);
+    // Bursts only: once their life is over nothing is left and nothing new comes.
+    scene.engine.StepFrames(30);
+    EXPECT_TRUE(effects->sparks->particles().empty());
+    EXPECT_TRUE(effects->dust->particles().empty());
+  }
+  platform::QualitySettings::SetQualityLevel(1);
+  // Without the effects (a headless run builds none) a kill still counts.
+  CombatScene scene;
+  scene.SpawnAt(-60, "Kappa", 1).TakeHit(AttackType::Hit, 1);
+  EXPECT_EQ(scene.kills, 1);
 }
 
 TEST(Enemy, DeathPlaysAndDeactivatesTheEnemy) {

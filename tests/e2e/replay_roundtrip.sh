@@ -36,6 +36,16 @@ for run in "2 normal" "1 hard"; do
   "$bin/beatbrawl" --data "$dir" --replay "$dir/replay_run.xml" --headless --results "$dir/watched.json" \
     >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; fail "watching the replay of level $1 failed"; }
   same "$dir/live.json" "$dir/watched.json"
+  # Watched into the player's own profile: a replay adds nothing to their statistics.
+  "$bin/beatbrawl" --data "$dir" --replay "$dir/replay_run.xml" --headless --keep-progress \
+    --results "$dir/kept.json" >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; fail "watching into the profile failed"; }
+  python3 - "$dir/prefs.db" <<'PY' || fail "a watched replay changed the player's statistics"
+import os, sqlite3, sys
+rows = [] if not os.path.exists(sys.argv[1]) else sqlite3.connect(sys.argv[1]).execute(
+    "select key, value from prefs where key like 'STAT_%' or key = 'PLAYER_EXP'").fetchall()
+print("stored after watching:", rows)
+sys.exit(1 if [r for r in rows if r[0] != "PLAYER_EXP" or r[1] != 0] else 0)
+PY
   if [ -n "$other" ]; then
     "$other/beatbrawl" --data "$dir" --replay "$dir/replay_run.xml" --headless --results "$dir/other.json" \
       >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; fail "the other build could not watch the replay"; }

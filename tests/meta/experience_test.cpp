@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "meta/experience_levels.h"
 #include "meta/experience_reward.h"
 #include "meta/experience_store.h"
@@ -99,6 +102,69 @@ TEST(ExperienceStore, ATotalOrRewardAtTheIntLimitSaturatesInsteadOfWrapping) {
   run.difficulty = Difficulty::Terror;
   EXPECT_EQ(ExperienceReward(run), 2147483647);
   platform::Prefs::Close();
+}
+
+TEST(ExperienceStore, RunStatisticsAreGatheredThenStoredAndKeptAcrossStarts) {
+  test::TempFolder dir;
+  ASSERT_TRUE(platform::Prefs::Open(dir / "prefs.db"));
+  platform::Prefs::SetInt(ExperienceStore::StatKey(StatKind::ScoreHitted), 900);
+  {
+    platform::Engine engine;
+    auto* store = engine.CreateObject("exp")->AddComponent<ExperienceStore>();
+    for (int combo : {5, 12, 3}) store->ReportStat(StatKind::BeatCombo, combo);
+    store->ReportStat(StatKind::ScoreHitted, 400);  // below the stored best
+    store->ReportStat(StatKind::MobsAll, 1);
+    store->ReportStat(StatKind::MobsAll, 1);
+    store->ReportStat(StatKind::KilledDisc, 0);
+    store->ReportStat(StatKind::KilledSword, -4);
+    store->ReportPlayTime(61.5f);
+    store->ReportPlayTime(-3);
+    // Gathered in memory until saved, but shown with what is stored.
+    EXPECT_FALSE(platform::Prefs::HasKey("STAT_BeatCombo"));
+    EXPECT_EQ(store->Stat(StatKind::BeatCombo), 12);
+    EXPECT_EQ(store->Stat(StatKind::ScoreHitted), 900);
+    EXPECT_EQ(store->Stat(StatKind::MobsAll), 2);
+    EXPECT_FLOAT_EQ(store->PlayTime(), 61.5f);
+    store->SaveStats();
+    EXPECT_EQ(platform::Prefs::GetInt("STAT_BeatCombo"), 12);
+    EXPECT_EQ(platform::Prefs::GetInt("STAT_MobsAll"), 2);
+    EXPECT_EQ(platform::Prefs::GetInt("STAT_ScoreHitted"), 900);
+    EXPECT_FALSE(platform::Prefs::HasKey("STAT_KilledDisc"));
+    EXPECT_FALSE(platform::Prefs::HasKey("STAT_KilledSword"));
+    // A second run: sums go on, bests only rise; saving twice adds nothing twice.
+    store->ReportStat(StatKind::BeatCombo, 8);
+    store->ReportStat(StatKind::MobsAll, 3);
+    store->ReportStat(StatKind::ScoreHitted, 1500);
+    store->SaveStats();
+    store->SaveStats();
+    store->ReportStat(StatKind::GameWins, 1);  // left unsaved: the store saves it as it goes
+  }
+  platform::Prefs::Close();
+  ASSERT_TRUE(platform::Prefs::Open(dir / "prefs.db"));
+  EXPECT_EQ(ExperienceStore::StoredStat(StatKind::BeatCombo), 12);
+  EXPECT_EQ(ExperienceStore::StoredStat(StatKind::MobsAll), 5);
+  EXPECT_EQ(ExperienceStore::StoredStat(StatKind::ScoreHitted), 1500);
+  EXPECT_EQ(ExperienceStore::StoredStat(StatKind::GameWins), 1);
+  EXPECT_FLOAT_EQ(ExperienceStore::StoredPlayTime(), 61.5f);
+  {
+    // A watched replay reports nothing.
+    platform::Engine engine;
+    auto* store = engine.CreateObject("exp")->AddComponent<ExperienceStore>();
+    store->recordsStats = false;
+    store->ReportStat(StatKind::MobsAll, 7);
+    store->ReportPlayTime(30);
+  }
+  EXPECT_EQ(ExperienceStore::StoredStat(StatKind::MobsAll), 5);
+  EXPECT_FLOAT_EQ(ExperienceStore::StoredPlayTime(), 61.5f);
+  platform::Prefs::Close();
+}
+
+TEST(ExperienceStore, EveryStatisticHasItsOwnKey) {
+  std::set<std::string> keys;
+  for (int i = 0; i < ExperienceStore::kStatCount; ++i) keys.insert(ExperienceStore::StatKey(static_cast<StatKind>(i)));
+  keys.insert(ExperienceStore::kPlayTimeKey);
+  EXPECT_EQ(keys.size(), static_cast<std::size_t>(ExperienceStore::kStatCount) + 1);
+  EXPECT_EQ(ExperienceStore::StatKey(StatKind::KilledDisc), "STAT_KilledDisc");
 }
 
 }  // namespace

@@ -102,14 +102,32 @@ TEST_F(MenusTest, TheRunIsTitledWithItsLevelAndDifficultyInThePlayersLanguage) {
   EXPECT_EQ(engine_.Find("RunTitle")->GetComponent<platform::Label>()->text, "Kupferregen · Normal");
 }
 
-TEST_F(MenusTest, TheTabletShowsThePlayersLevelAndExperience) {
+TEST_F(MenusTest, TheTabletShowsThePlayersLevelExperienceAndRunStatistics) {
   platform::Prefs::SetInt(ExperienceStore::kKey, 120);  // level 3, 10 into it, the next at 170
+  platform::Prefs::SetInt(ExperienceStore::StatKey(StatKind::GameWins), 4);
+  platform::Prefs::SetInt(ExperienceStore::StatKey(StatKind::MobsAll), 250);
+  platform::Prefs::SetInt(ExperienceStore::StatKey(StatKind::BeatCombo), 31);
+  platform::Prefs::SetFloat(ExperienceStore::kPlayTimeKey, 3909.7f);
   LevelListScreen& list = OpenList();
+  // What this session reported and has not yet written shows too.
+  ASSERT_NE(ExperienceStore::Instance, nullptr);
+  ExperienceStore::Instance->ReportStat(StatKind::MobsAll, 2);
+  ExperienceStore::Instance->ReportStat(StatKind::BeatCombo, 12);
   EXPECT_FALSE(list.tablet->activeSelf());
   list.OnTabletButton();
   EXPECT_TRUE(list.tablet->activeSelf());
   EXPECT_TRUE(list.pages[1]->activeSelf());
-  EXPECT_EQ(list.profileLabel->text, "Player level: 3\nExperience: 120\nNext level at: 170");
+  EXPECT_EQ(list.profileLabel->text,
+            "Player level: 3\nExperience: 120\nNext level at: 170\n\nRuns won: 4\nRuns lost: 0\nTime played: 1:05:09");
+  const std::string& stats = list.profileStatsLabel->text;
+  EXPECT_EQ(stats.rfind("Enemies defeated: 252\n", 0), 0u) << stats;
+  EXPECT_NE(stats.find("Best combo: 31\n"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("Best score: 0"), std::string::npos) << stats;
+  EXPECT_TRUE(list.profileStatsLabel->gameObject().activeInHierarchy());
+  // In another language, the same numbers under that language's words.
+  platform::Localization::SwitchLanguage("RU");
+  EXPECT_NE(list.profileLabel->text.find("Побед: 4"), std::string::npos) << list.profileLabel->text;
+  EXPECT_NE(list.profileStatsLabel->text.find("Побеждено врагов: 252"), std::string::npos);
   list.OnTabletGallery();
   EXPECT_TRUE(list.pages[2]->activeSelf());
   EXPECT_FALSE(list.pages[1]->activeSelf());

@@ -41,7 +41,7 @@ TEST(CommandLine, ParsesTheGameOptions) {
   std::string error;
   auto c = CommandLine::Parse({"--level", "3", "--difficulty", "Hard", "--autoplay", "--headless", "--results",
                                "r.json", "--seed", "9", "--data", "/tmp/d", "--replay", "replay_a.xml",
-                               "--save-replay", "out.xml"},
+                               "--save-replay", "out.xml", "--virtual-gamepad", "/tmp/pad"},
                               &error);
   ASSERT_TRUE(c) << error;
   EXPECT_EQ(c->level, 3);
@@ -52,9 +52,10 @@ TEST(CommandLine, ParsesTheGameOptions) {
   EXPECT_EQ(c->data, "/tmp/d");
   EXPECT_EQ(c->replay, "replay_a.xml");
   EXPECT_EQ(c->saveReplay, "out.xml");
+  EXPECT_EQ(c->virtualGamepad, "/tmp/pad");
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"--level"}, {"--level", "x"}, {"--difficulty", "easy"}, {"--seed", "-1"}, {"stray"}, {"--scene"},
-           {"--replay"}, {"--save-replay"}}) {
+           {"--replay"}, {"--save-replay"}, {"--virtual-gamepad"}, {"--virtual-gamepad", ""}}) {
     EXPECT_FALSE(CommandLine::Parse(bad, &error));
     EXPECT_FALSE(error.empty());
   }

@@ -112,6 +112,12 @@ TEST_F(BuiltInRun, SixOnBeatStrikesOpenTheFightAndTheSongsEndIsAVictory) {
   EXPECT_EQ(world.results->bannerLabel->text, "Victory");
   EXPECT_EQ(world.results->beatsPlayedLabel->text, std::to_string(g.beatsPlayed));
   EXPECT_EQ(world.results->endExp - world.results->startExp, 100);
+  // The run's statistics are written as the results come up.
+  EXPECT_EQ(Prefs::GetInt("STAT_GameWins"), 1);
+  EXPECT_FALSE(Prefs::HasKey("STAT_GameLoss"));
+  EXPECT_EQ(Prefs::GetInt("STAT_BeatCombo"), g.maxCombo);
+  EXPECT_EQ(Prefs::GetInt("STAT_BeatComboGlobal"), strikes);
+  EXPECT_NEAR(Prefs::GetFloat("STAT_PlayTime"), g.songTime, 0.1f);
 
   // The name dialog stores the local score, times the difficulty factor.
   world.fighter.score = 450;
@@ -143,8 +149,12 @@ TEST_F(BuiltInRun, ASongThatEndsInTheSyncPhaseIsLost) {
   EXPECT_EQ(world.results->bannerLabel->text, "Defeat");
   EXPECT_EQ(world.results->endExp, world.results->startExp);  // no experience shown rising
 
+  EXPECT_EQ(Prefs::GetInt("STAT_GameLoss"), 1);
+  EXPECT_FALSE(Prefs::HasKey("STAT_GameWins"));
+
   // A restart plays the same song again from its start pause.
   const int stats = world.store->reportedStats();
+  const float played = world.store->PlayTime();
   g.RestartRun();
   EXPECT_FALSE(g.resultsScreen->activeSelf());
   EXPECT_FALSE(g.nameDialog->activeSelf());
@@ -156,6 +166,7 @@ TEST_F(BuiltInRun, ASongThatEndsInTheSyncPhaseIsLost) {
   EXPECT_EQ(g.comboHits, 0);
   EXPECT_EQ(g.combo, 1);
   EXPECT_GT(world.store->reportedStats(), stats);
+  EXPECT_FLOAT_EQ(world.store->PlayTime(), played) << "the ended run's time is counted once";
   EXPECT_TRUE(world.music->isPlaying());
   EXPECT_EQ(world.spawner.sequenceChoices, 1);
   EXPECT_EQ(world.spawner.pauseCalls.back(), std::make_pair(false, false));

@@ -429,21 +429,46 @@ TEST_F(MainActionRun, WhilePausedMTogglesTheMetronomeAndQLeavesAsThePanelSays) {
   EXPECT_FALSE(PlayKeys::TakeBackToMenu()) << "asking clears it";
 }
 
+TEST_F(MainActionRun, AGamepadsBLeavesOnlyWhilePaused) {
+  ASSERT_TRUE(PassSyncPhase());
+  auto& input = engine.input();
+  input.QueueGamepadAdded(7, "Pad");
+  engine.StepFrames(1);
+  auto press = [&](const char* button) {
+    input.QueueGamepadButton(7, button, true);
+    engine.StepFrames(1);
+    input.QueueGamepadButton(7, button, false);
+    engine.StepFrames(1);
+  };
+  press("B");
+  EXPECT_FALSE(engine.quitRequested()) << "B means nothing in the fight";
+  press(level->pauseButton.c_str());
+  ASSERT_TRUE(parts().controller->paused);
+  press("B");
+  EXPECT_TRUE(engine.quitRequested());
+  EXPECT_TRUE(PlayKeys::TakeBackToMenu());
+}
+
 TEST_F(MainActionRun, ThePausePanelSaysWhatEveryKeyDoes) {
   struct Case {
     const char* what;
     bool fromStartScreen;
     bool customMode;
+    bool gamepad;
     const char* expected;
   };
   const Case cases[] = {
-      {"from the command line", false, false, "Esc: resume    Enter: restart    M: metronome on/off    Q: quit"},
-      {"from the start screen", true, false, "Esc: resume    Enter: restart    M: metronome on/off    Q: back to menu"},
-      {"a player's song", true, true, "Esc: resume    Enter: restart    Q: back to menu"},
+      {"from the command line", false, false, false, "Esc: resume    Enter: restart    M: metronome on/off    Q: quit"},
+      {"from the start screen", true, false, false,
+       "Esc: resume    Enter: restart    M: metronome on/off    Q: back to menu"},
+      {"a player's song", true, true, false, "Esc: resume    Enter: restart    Q: back to menu"},
+      {"with the gamepad switched on", true, false, true,
+       "Esc / Start: resume    Enter / Back: restart    M: metronome on/off    Q / B: back to menu"},
   };
   for (const Case& c : cases) {
     level->fromLevelList = c.fromStartScreen;
     level->customMode = c.customMode;
+    platform::Prefs::SetString("Gamepad", c.gamepad ? "true" : "false");
     engine.LoadScene(MainActionScene::kName);
     engine.StepFrames(1);
     EXPECT_EQ(LabelNamed("keys").text, c.expected) << c.what;

@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pictures.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_virtual_gamepad.h"
 #include "platform/system_info.h"
 
 namespace bb::platform::sdl {
@@ -161,6 +162,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
 
 SdlBackend::~SdlBackend() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  virtualPad_.reset();  // while SDL's game-controller part still runs
   text_.reset();
   pictures_.reset();
   if (white_) SDL_DestroyTexture(white_);
@@ -361,7 +363,23 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
   }
 }
 
+bool SdlBackend::AttachVirtualGamepad(const std::filesystem::path& commands, std::string* error) {
+  virtualPad_ = SdlVirtualGamepad::Attach(commands, error);
+  return virtualPad_ != nullptr;
+}
+
 void SdlBackend::PollInput(Engine& engine) {
+  if (virtualPad_) virtualPad_->Pump();
+  // SDL tells of a pad once, when it connects; the window outlives an engine
+  // (the menus hand it to the run and back), so a new engine is told of the
+  // pads already connected, or their buttons would reach nobody.
+  for (const auto& [id, pad] : pads_) {
+    const auto& known = engine.input().gamepads();
+    if (std::none_of(known.begin(), known.end(), [id = id](const Gamepad& g) { return g.id == id; })) {
+      const char* name = SDL_GameControllerName(pad);
+      engine.input().QueueGamepadAdded(id, name ? name : "Gamepad");
+    }
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(engine, e);
 }

@@ -22,6 +22,7 @@ namespace bb::platform::sdl {
 
 class SdlPictures;
 class SdlText;
+class SdlVirtualGamepad;
 
 // Where the window is: position and size in screen pixels, and full screen.
 struct WindowPlace {
@@ -73,6 +74,9 @@ class SdlBackend final : public Backend {
   const std::string& rendererName() const { return rendererName_; }
   const SdlText& text() const { return *text_; }
   SdlPictures& pictures() { return *pictures_; }
+  // A pad pressed by the commands in `commands` (see SdlVirtualGamepad),
+  // kept as long as this window; false and `error` when it cannot be made.
+  bool AttachVirtualGamepad(const std::filesystem::path& commands, std::string* error);
 
  private:
   SdlBackend() = default;
@@ -96,6 +100,7 @@ class SdlBackend final : public Backend {
   bool quit_ = false;
   Uint64 lastFrame_ = 0;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  std::unique_ptr<SdlVirtualGamepad> virtualPad_;
   bool screenshotWanted_ = false;
   std::optional<std::filesystem::path> screenshotFile_;
   std::optional<std::filesystem::path> lastScreenshot_;

@@ -1,12 +1,16 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/demo/demo_ui_scene.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/label.h"
+#include "platform/log.h"
 #include "platform/presentation.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
@@ -157,6 +161,46 @@ TEST_F(SdlBackendTest, AGameControllerArrivesWithItsNameButtonsAndAxes) {
   SDL_JoystickDetachVirtual(device);
   engine->StepFrames(2);
   EXPECT_TRUE(engine->input().GetJoystickNames().empty());
+}
+
+TEST_F(SdlBackendTest, AVirtualGamepadPressesEachNamedButtonOnceAndAnEngineAfterThisOneKnowsThePad) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  test::TempFolder dir;
+  const auto commands = dir / "pad.txt";
+  {
+    std::ofstream(commands) << "A\nNoSuchButton\nStart\n";
+  }
+  std::string error;
+  EXPECT_FALSE(backend->AttachVirtualGamepad(dir / "missing", &error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  LogCapture log;
+  ASSERT_TRUE(backend->AttachVirtualGamepad(commands, &error)) << error;
+  std::vector<std::string> downs;
+  for (int frame = 0; frame < 8; ++frame) {
+    engine->Step();
+    for (const char* b : {"A", "B", "Start"})
+      if (engine->input().GetGamepadButtonDown(b)) downs.push_back(b);
+  }
+  EXPECT_EQ(downs, (std::vector<std::string>{"A", "Start"}));
+  EXPECT_TRUE(log.Contains("no button named 'NoSuchButton'"));
+
+  // The window goes on to the next engine (the menus hand it to a run): the
+  // pad connected before is known there, and its buttons reach it.
+  presentation.reset();
+  auto window = engine->ReleaseBackend();
+  engine = std::make_unique<Engine>(std::move(window));
+  presentation = std::make_unique<Presentation>(*engine);
+  {
+    std::ofstream(commands, std::ios::app) << "B\n";
+  }
+  downs.clear();
+  for (int frame = 0; frame < 4; ++frame) {
+    engine->Step();
+    for (const char* b : {"A", "B", "Start"})
+      if (engine->input().GetGamepadButtonDown(b)) downs.push_back(b);
+  }
+  EXPECT_EQ(engine->input().gamepads().size(), 1u);
+  EXPECT_EQ(downs, (std::vector<std::string>{"B"}));
 }
 
 TEST_F(SdlBackendTest, ResolutionRequestsReachTheWindow) {
