@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "meta/experience_levels.h"
+#include "meta/menu_music.h"
 #include "meta/menu_widgets.h"
 #include "meta/replay.h"
 #include "platform/camera.h"
@@ -368,6 +369,7 @@ void Build(Engine& engine) {
   FrontEnd::EnsurePersistent(engine);
   auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
   camera->backgroundColor = {0.1f, 0.08f, 0.19f, 1};
+  MenuMusic::AddView(engine, 1008, true);
   GameObject* root = engine.CreateObject("LevelList");
   auto* screen = root->AddComponent<LevelListScreen>();
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/ability_shop.h"
+#include "meta/menu_music.h"
 #include "meta/menu_widgets.h"
 #include "platform/camera.h"
 #include "platform/label.h"
@@ -66,6 +67,7 @@ void Build(Engine& engine) {
   auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
   camera->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
   auto* title = Put<Label>(engine, "title", nullptr, {0, 70, 1920, 130}, "Beatbrawl", 104);
+  MenuMusic::AddView(engine, 12, false);
   title->style.hAlign = platform::HAlign::Center;
 
   float y = 230;
