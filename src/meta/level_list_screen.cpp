@@ -369,7 +369,6 @@ void Build(Engine& engine) {
   FrontEnd::EnsurePersistent(engine);
   auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
   camera->backgroundColor = {0.1f, 0.08f, 0.19f, 1};
-  MenuMusic::AddView(engine, 1008, true);
   GameObject* root = engine.CreateObject("LevelList");
   auto* screen = root->AddComponent<LevelListScreen>();
 
@@ -513,6 +512,7 @@ void Build(Engine& engine) {
   platform::LocalizedText::Bind(close->gameObject(), "tablet_back");
   close->onClick.Add([screen] { screen->OnTabletBackButton(); });
   tablet->gameObject().SetActive(false);
+  MenuMusic::AddView(engine, 1008, true);  // last, so its song list lies over the rest
 
   if (auto* ui = platform::UiInput::Current()) {
     ui->firstSelected = play;

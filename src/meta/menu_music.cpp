@@ -112,7 +112,7 @@ MusicPlayer* MenuMusic::AddView(Engine& engine, float y, bool listAbove) {
   GameObject* panel = engine.CreateObject("song_panel", root);
   panel->transform().localPosition = {kX + 1060, listY, 0};
   auto* panelBack = Put<Image>(engine, "back", panel, {0, 0, kListW, listH});
-  panelBack->color = {0.08f, 0.06f, 0.16f, 0.95f};
+  panelBack->color = {0.08f, 0.06f, 0.16f, 1};
   view->searchField = Put<platform::InputField>(engine, "search", panel, {12, 12, 440, 56});
   view->searchField->placeholder = "search";
   Button* sort = SmallButton(engine, "sort", panel, {464, 12, 144, 56}, "A\u2192Z");

@@ -343,6 +343,8 @@ void MusicPlayer::Mirror() {
   copy(totalLabel, from->totalLabel,
        from->currentSong && from->currentSong->clip ? MinutesSeconds(from->currentSong->clip->length()) : "0:00");
   if (progressImage) progressImage->fillAmount = from->progress;
+  // The view's knob rides along with the song (moving it seeks).
+  if (seekSlider) seekSlider->SetValueSilently(from->progress);
   currentSong = from->currentSong;
   playing = from->playing;
   tracking = from->tracking;

@@ -67,7 +67,6 @@ void Build(Engine& engine) {
   auto* camera = engine.CreateObject("Main Camera")->AddComponent<platform::Camera>();
   camera->backgroundColor = {0.12f, 0.09f, 0.22f, 1};
   auto* title = Put<Label>(engine, "title", nullptr, {0, 70, 1920, 130}, "Beatbrawl", 104);
-  MenuMusic::AddView(engine, 12, false);
   title->style.hAlign = platform::HAlign::Center;
 
   float y = 230;
@@ -136,6 +135,7 @@ void Build(Engine& engine) {
     platform::LocalizedText::Bind(hint->gameObject(), "menu_needs_calibration");
     first = settings;
   }
+  MenuMusic::AddView(engine, 12, false);  // last, so its song list lies over the rest
   if (auto* ui = platform::UiInput::Current()) {
     ui->firstSelected = first;
     ui->SetSelected(first);
