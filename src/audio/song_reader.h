@@ -2,8 +2,8 @@
 // A song file read as interleaved float samples (-1 <= x < 1), block after
 // block, at the file's own rate and channel count: the one face every format's
 // reader shows the loaders. OpenSongFile picks the reader by the file's
-// extension (see SupportedSongExtensions) and refuses any other format with its
-// reason.
+// extension (see SupportedSongExtensions), or by its first bytes when the name
+// does not tell, and refuses any other format with its reason.
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +41,8 @@ bool SongFormatOf(std::string_view path, SongFormat* format);
 
 // The reader of the file's format, opened; null with `error` naming the file
 // and the reason (a format the game does not read, a missing, unreadable or
-// damaged file).
+// damaged file). A file without a known extension is read when its first bytes
+// are those of one of the formats (a song saved as "track" or "track.audio").
 std::unique_ptr<SongReader> OpenSongFile(const std::string& path, std::string* error);
 
 }  // namespace bb

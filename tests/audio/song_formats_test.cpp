@@ -173,6 +173,20 @@ TEST(SongFormats, AnUpperCaseExtensionIsReadLikeALowerCaseOne) {
   EXPECT_EQ(clip->samples(), 20 * 44100);
 }
 
+TEST(SongFormats, ASongWhoseNameDoesNotTellItsFormatIsKnownByItsFirstBytes) {
+  SongFiles songs;
+  const std::string flac = songs.Flac(), mp3 = songs.Mp3(), ogg = songs.Ogg();
+  for (const auto& [from, to] : {std::pair{flac, "track"}, std::pair{mp3, "track.audio"}, std::pair{ogg, "take 2"}}) {
+    SCOPED_TRACE(to);
+    const auto path = songs.folder() / to;
+    std::filesystem::rename(from, path);
+    std::string why;
+    auto clip = DecodeSong(path.string(), &why);
+    ASSERT_TRUE(clip) << why;
+    EXPECT_NEAR(clip->length(), 20.0, 0.06);
+  }
+}
+
 TEST(SongFormats, FilesThatAreNoSongTheGameReadsAreRefusedWithTheReason) {
   SongFiles songs;
   const std::string flac = songs.Flac();
@@ -199,7 +213,9 @@ TEST(SongFormats, FilesThatAreNoSongTheGameReadsAreRefusedWithTheReason) {
       {cut, {"cut short"}},
       {notFlac, {"Cannot open"}},
       {(songs.folder() / "gone.flac").string(), {"no such file"}},
-      {songs.folder().path().string() + "/", {"a file without an extension"}},
+      {songs.folder().path().string() + "/", {"not a file"}},
+      {write("notes", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())),
+       {"a file without an extension is not a song format"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
