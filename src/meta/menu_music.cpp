@@ -133,30 +133,19 @@ MusicPlayer* MenuMusic::AddView(Engine& engine, float y, bool listAbove) {
   view->panel = panel;
   panel->SetActive(false);
 
-  previous->onClick.Add([view] {
-    MenuAudio::Click();
-    view->Previous();
-  });
-  playPause->onClick.Add([view] {
-    MenuAudio::Click();
-    view->PlayPause();
-  });
-  stop->onClick.Add([view] {
-    MenuAudio::Click();
-    view->Stop();
-  });
-  next->onClick.Add([view] {
-    MenuAudio::Click();
-    view->Next();
-  });
-  list->onClick.Add([view] {
-    MenuAudio::Click();
-    view->TogglePanel();
-  });
-  sort->onClick.Add([view] {
-    MenuAudio::Click();
-    view->Sort();
-  });
+  // Each button clicks first, as every menu button does.
+  const auto onClick = [view](Button* button, void (MusicPlayer::*action)()) {
+    button->onClick.Add([view, action] {
+      MenuAudio::Click();
+      (view->*action)();
+    });
+  };
+  onClick(previous, &MusicPlayer::Previous);
+  onClick(playPause, &MusicPlayer::PlayPause);
+  onClick(stop, &MusicPlayer::Stop);
+  onClick(next, &MusicPlayer::Next);
+  onClick(list, &MusicPlayer::TogglePanel);
+  onClick(sort, &MusicPlayer::Sort);
   view->searchField->onValueChanged.Add([view](const std::string& text) { view->Search(text); });
   view->seekSlider->onValueChanged.Add([view](float value) { view->Seek(value); });
   return view;

@@ -25,6 +25,7 @@
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "platform/random.h"
+#include "platform/ui/button.h"
 #include "platform/ui/ui_input.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
@@ -371,6 +372,18 @@ TEST(MenuMusicPlayer, TheMenusPlayTheGamesOwnSongsThroughTheMusicGroup) {
     EXPECT_GT(music->time(), before + 0.9f);
     ASSERT_TRUE(engine.Find("music_player"));
     EXPECT_EQ(engine.Find("music_player")->GetComponent<MusicPlayer>()->nowPlaying->text, main->currentSong->Title());
+
+    // The bar's buttons drive the main player.
+    const int playingNow = main->currentIndex;
+    auto* next = engine.Find("music_player")->FindChild("next")->GetComponent<platform::Button>();
+    ASSERT_TRUE(next);
+    next->onClick.Invoke();
+    EXPECT_EQ(main->currentIndex, (playingNow + 1) % 6);
+    for (int i = 0; i < 3000 && !music->isPlaying(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      engine.StepWithDelta(0);
+    }
+    EXPECT_EQ(music->clip()->name(), main->songs[static_cast<size_t>(main->currentIndex)]->Title());
 
     // Paused by the player, it stays paused when a run hands the music back.
     main->PlayPause();
