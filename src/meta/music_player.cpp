@@ -146,7 +146,9 @@ platform::Routine MusicPlayer::Load() {
     co_await platform::NextFrame();
   }
   while (mayStart && !mayStart()) co_await platform::NextFrame();
-  song->clip->SetName(song->Title());
+  // A clip made on demand is the game's shared one (a level plays the very same
+  // clip): it keeps its own name, which its analysis and events go by.
+  if (!song->makeClip) song->clip->SetName(song->Title());
   if (audio) audio->SetClip(song->clip);
   if (totalLabel) totalLabel->text = MinutesSeconds(song->clip->length());
   PlayPause();

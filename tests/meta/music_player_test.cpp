@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/builtin_audio.h"
 #include "meta/front_end.h"
 #include "meta/menu_music.h"
 #include "meta/settings_screen.h"
@@ -314,7 +315,8 @@ TEST(MusicPlayer, ASongMadeOnDemandStartsWhenItIsReadyAndNotDuringARun) {
   held = false;
   engine.StepFrames(2);
   EXPECT_TRUE(audio->isPlaying());
-  EXPECT_EQ(audio->clip()->name(), "Beatbrawl - Slow");
+  EXPECT_EQ(audio->clip(), song->clip);
+  EXPECT_EQ(audio->clip()->name(), "made") << "a clip made on demand keeps its own name";
 }
 
 }  // namespace
@@ -351,7 +353,9 @@ TEST(MenuMusicPlayer, TheMenusPlayTheGamesOwnSongsThroughTheMusicGroup) {
     ASSERT_EQ(titles.size(), 6u);
     EXPECT_EQ(titles[0], "Beatbrawl - Menu Theme");
     EXPECT_EQ(titles[1], "Beatbrawl - Lantern Steps");
-    EXPECT_EQ(music->clip()->name(), main->currentSong->Title());
+    EXPECT_EQ(music->clip(), main->currentSong->clip);
+    // The game's own clip under its own name (a level of this song plays the very same one).
+    EXPECT_EQ(BuiltinAudio::LoadSongClip(music->clip()->name()), music->clip());
     EXPECT_NE(main->currentSong, main->songs.back()) << "the last song is never the first choice";
     ASSERT_TRUE(music->outputAudioMixerGroup);
     EXPECT_EQ(music->outputAudioMixerGroup, SettingsScreen::Mixer().FindGroup("Music"));
@@ -383,7 +387,7 @@ TEST(MenuMusicPlayer, TheMenusPlayTheGamesOwnSongsThroughTheMusicGroup) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       engine.StepWithDelta(0);
     }
-    EXPECT_EQ(music->clip()->name(), main->songs[static_cast<size_t>(main->currentIndex)]->Title());
+    EXPECT_EQ(music->clip(), main->songs[static_cast<size_t>(main->currentIndex)]->clip);
 
     // Paused by the player, it stays paused when a run hands the music back.
     main->PlayPause();
