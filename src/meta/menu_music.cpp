@@ -7,6 +7,7 @@
 #include "meta/builtin_levels.h"
 #include "meta/menu_widgets.h"
 #include "platform/files.h"
+#include "platform/localization.h"
 #include "platform/ui/button.h"
 #include "play/menu_audio.h"
 
@@ -114,7 +115,7 @@ MusicPlayer* MenuMusic::AddView(Engine& engine, float y, bool listAbove) {
   auto* panelBack = Put<Image>(engine, "back", panel, {0, 0, kListW, listH});
   panelBack->color = {0.08f, 0.06f, 0.16f, 1};
   view->searchField = Put<platform::InputField>(engine, "search", panel, {12, 12, 440, 56});
-  view->searchField->placeholder = "search";
+  view->searchField->placeholder = platform::Localization::Get("music_search");
   Button* sort = SmallButton(engine, "sort", panel, {464, 12, 144, 56}, "A\u2192Z");
   view->listContainer = engine.CreateObject("entries", panel);
   view->listContainer->transform().localPosition = {12, 80, 0};
