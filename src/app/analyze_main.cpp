@@ -29,8 +29,9 @@ using bb::analysis::SongAnalyzer;
 using Clock = std::chrono::steady_clock;
 
 const char* kUsage =
-    "Usage: beatbrawl-analyze FILE.mp3 [--json] [--cache]\n"
-    "  Decodes and analyses FILE.mp3 the way the game does and prints the tempo,\n"
+    "Usage: beatbrawl-analyze FILE [--json] [--cache]\n"
+    "  Decodes and analyses FILE (.mp3, .flac, .ogg, .oga, .opus or .wav) the way\n"
+    "  the game does and prints the tempo,\n"
     "  beats, onsets per band, loudness changes and magnitudes.\n"
     "  --json    print one JSON object\n"
     "  --cache   use and write the game's analysis cache\n";

@@ -24,7 +24,7 @@ namespace {
 // The reader's values, at its own rate or brought to another one on the way.
 class Source {
  public:
-  Source(Mp3Reader& reader, std::unique_ptr<Resampler> resampler)
+  Source(SongReader& reader, std::unique_ptr<Resampler> resampler)
       : reader_(reader), resampler_(std::move(resampler)) {
     if (resampler_) input_.resize(static_cast<size_t>(reader.channels()) * 8192);
   }
@@ -72,16 +72,16 @@ class Source {
   std::int64_t roundingSlack() const { return resampler_ ? 64 : 0; }
 
  private:
-  Mp3Reader& reader_;
+  SongReader& reader_;
   std::unique_ptr<Resampler> resampler_;
   std::vector<float> input_;
   size_t at_ = 0, end_ = 0;
   bool inputEnded_ = false, flushed_ = false;
 };
 
-std::string TooLong(const Mp3Reader& reader) { return "Cannot decode " + reader.label() + ": the song is too long"; }
+std::string TooLong(const SongReader& reader) { return "Cannot decode " + reader.label() + ": the song is too long"; }
 
-std::shared_ptr<AudioClip> Decode(Mp3Reader& reader, Source& source, const std::string& name, std::string* error) {
+std::shared_ptr<AudioClip> Decode(SongReader& reader, Source& source, const std::string& name, std::string* error) {
   const int ch = reader.channels();
   const std::int64_t frames = source.frames();
   if (frames > INT_MAX) {
@@ -140,8 +140,10 @@ std::shared_ptr<AudioClip> Decode(Mp3Reader& reader, Source& source, const std::
 
 // The file decoded on the worker pool when its stream can be split and no
 // resampling is asked for; null when it is to be decoded in one piece.
-std::shared_ptr<AudioClip> DecodeFileInParallel(const Mp3Reader& reader, const std::string& name, int rate) {
-  if (rate > 0 && rate != reader.sampleRate()) return nullptr;
+std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const std::string& name, int rate) {
+  const auto* mp3 = dynamic_cast<const Mp3Reader*>(&song);
+  if (!mp3 || (rate > 0 && rate != song.sampleRate())) return nullptr;
+  const Mp3Reader& reader = *mp3;
   // The very file the reader scanned, mapped (nothing copied).
   const int fd = reader.fileDescriptor();
   struct stat st {};
@@ -158,7 +160,7 @@ std::shared_ptr<AudioClip> DecodeFileInParallel(const Mp3Reader& reader, const s
 
 }  // namespace
 
-bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
+bool ReadRest(SongReader& reader, DecodedRest& rest, std::string* error) {
   while (!reader.atEnd()) {
     std::vector<float> piece(static_cast<size_t>(reader.channels()) * 65536);
     const std::int64_t n = reader.Read(piece, 0, piece.size());
@@ -174,7 +176,7 @@ bool ReadRest(Mp3Reader& reader, DecodedRest& rest, std::string* error) {
   return true;
 }
 
-std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::string& name, std::string* error,
+std::shared_ptr<AudioClip> DecodeReaderToClip(SongReader& reader, const std::string& name, std::string* error,
                                               int rate) {
   std::unique_ptr<Resampler> resampler;
   if (rate > 0 && rate != reader.sampleRate()) {
@@ -195,7 +197,7 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(Mp3Reader& reader, const std::stri
   }
 }
 
-std::shared_ptr<AudioClip> DecodeFileToClip(Mp3Reader& reader, const std::string& name, std::string* error,
+std::shared_ptr<AudioClip> DecodeFileToClip(SongReader& reader, const std::string& name, std::string* error,
                                             int rate) {
   if (auto clip = DecodeFileInParallel(reader, name, rate)) return clip;
   return DecodeReaderToClip(reader, name, error, rate);
@@ -213,7 +215,7 @@ std::shared_ptr<AudioClip> DecodeToClip(const std::string& path, std::string* er
 std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> clip;
-  if (auto reader = Mp3Reader::Open(path, &why)) {
+  if (auto reader = OpenSongFile(path, &why)) {
     clip = DecodeFileToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
   }
   if (!clip) platform::Log::Error(why);

@@ -17,15 +17,16 @@ using platform::AudioClip;
 using platform::Log;
 
 std::shared_ptr<AudioClip> Mp3Loader::LoadClip(const std::string& path, std::string* error) {
-  auto reader = Mp3Reader::Open(path, error);
+  auto reader = OpenSongFile(path, error);
   if (!reader) return nullptr;
-  if (reader->length() > 0) Log::Info("Samples length: " + std::to_string(reader->length() / 2));
+  if (reader->samplesPerChannel() > 0)
+    Log::Info("Samples length: " + std::to_string(reader->samplesPerChannel() * reader->channels()));
   return DecodeFileToClip(*reader, ClipName(path), error, Resampler::kSongRate);
 }
 
 platform::Routine Mp3Loader::StreamClip(std::string path) {
   std::string error;
-  auto reader = Mp3Reader::Open(path, &error);
+  auto reader = OpenSongFile(path, &error);
   if (!reader) {
     Log::Error(error);
     co_return;

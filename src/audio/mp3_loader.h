@@ -1,6 +1,8 @@
 #pragma once
-// The song loader for MP3 files, and the conversion of MP3 bytes through a WAV
-// image into a one-channel clip. LoadNow gives the song at 44.1 kHz, the rate
+// The song loader for the player's song files: MP3 through the MP3 reader, and
+// FLAC, Ogg Vorbis, Opus and WAV through theirs (any other format is refused
+// with its reason); and the conversion of MP3 bytes through a WAV image into a
+// one-channel clip. LoadNow gives the song at 44.1 kHz, the rate
 // the game plays and analyses at; a streamed load (the song browser's player)
 // keeps the file's own rate.
 

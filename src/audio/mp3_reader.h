@@ -14,43 +14,44 @@
 #include <vector>
 
 #include "audio/mpg_import.h"
+#include "audio/song_reader.h"
 
 namespace bb {
 
-class Mp3Reader {
+class Mp3Reader : public SongReader {
  public:
   // Null on failure, with `error` naming the file and the reason.
   static std::unique_ptr<Mp3Reader> Open(const std::string& path, std::string* error);
   static std::unique_ptr<Mp3Reader> Open(std::vector<std::uint8_t> bytes, std::string* error);
   Mp3Reader() = default;  // use Open
-  ~Mp3Reader();
+  ~Mp3Reader() override;
   Mp3Reader(const Mp3Reader&) = delete;
   Mp3Reader& operator=(const Mp3Reader&) = delete;
 
-  int channels() const { return channels_; }
-  int sampleRate() const { return rate_; }
+  int channels() const override { return channels_; }
+  int sampleRate() const override { return rate_; }
   int bitsPerSample() const { return 16; }
   // Decoded length in bytes (samples per channel x channels x 2); -1 when the
   // decoder cannot tell, and the stream is then read to its end.
   std::int64_t length() const { return frames_ < 0 ? -1 : frames_ * channels_ * 2; }
-  std::int64_t samplesPerChannel() const { return frames_; }
+  std::int64_t samplesPerChannel() const override { return frames_; }
 
   // Writes the next values into out[offset, offset + count): the count
   // written, fewer at the end of the stream, or -1 when decoding failed
   // (error() says why).
-  std::int64_t Read(std::span<float> out, size_t offset, size_t count);
-  bool atEnd() const { return ended_ && pendingAt_ == pendingEnd_; }
-  const std::string& error() const { return error_; }
+  std::int64_t Read(std::span<float> out, size_t offset, size_t count) override;
+  bool atEnd() const override { return ended_ && pendingAt_ == pendingEnd_; }
+  const std::string& error() const override { return error_; }
   // Samples of delay the encoder's tag declares (trimmed from the start of
   // the stream), or -1 when the stream has no such tag.
   long encoderDelay() const { return delay_; }
   // Samples per channel the encoder's tag declares, -1 without a tag.
   std::int64_t declaredSamples() const { return delay_ >= 0 ? declared_ : -1; }
   // The file's path (or "MP3 data"), as the messages name it.
-  const std::string& label() const { return label_; }
+  const std::string& label() const override { return label_; }
   // The open file, when read from a path (-1 for data in memory).
   int fileDescriptor() const { return fd_; }
-  void Close();
+  void Close() override;
 
  private:
   bool Start(const std::string& label, std::int64_t bytes, std::string* error);

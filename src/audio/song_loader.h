@@ -2,7 +2,7 @@
 // A component that turns a song file chosen by the player into a clip: at once
 // (LoadNow) or spread over frames (LoadStreamed, then ClipLoaded). The clip is
 // named after the file, without folder and extension. The base reads no
-// format; Mp3Loader reads MP3 files.
+// format; Mp3Loader reads every song format the game takes.
 
 #include <memory>
 #include <string>

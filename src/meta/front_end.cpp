@@ -1,12 +1,11 @@
 #include "meta/front_end.h"
 
-#include <chrono>
-#include <future>
 #include <memory>
 #include <utility>
 
 #include "audio/builtin_audio.h"
 #include "meta/experience_store.h"
+#include "meta/menu_music.h"
 #include "meta/settings_screen.h"
 #include "platform/audio_source.h"
 #include "platform/routine.h"
@@ -22,24 +21,6 @@ using platform::GameObject;
 std::optional<FrontEndPick> pick;
 std::string pendingProblem, pendingPath;
 
-// The menu theme is rendered on a worker so the menu comes up at once; it starts, looping,
-// when it is ready.
-class MenuMusicLoader : public platform::Behaviour {
- public:
-  platform::AudioSource* music = nullptr;
-  std::future<std::shared_ptr<platform::AudioClip>> clip;
-
- protected:
-  void Update() override {
-    if (!clip.valid() || clip.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    if (auto ready = clip.get(); ready && music) {
-      music->SetClip(std::move(ready));
-      music->SetLoop(true);
-      music->Play();
-    }
-  }
-};
-
 void AddMenuAudio(Engine& engine) {
   GameObject* object = engine.CreateObject("MenuAudio");
   auto* audio = object->AddComponent<MenuAudio>();
@@ -50,9 +31,7 @@ void AddMenuAudio(Engine& engine) {
   audio->music->outputAudioMixerGroup = SettingsScreen::Mixer().FindGroup("Music");
   audio->click->outputAudioMixerGroup = SettingsScreen::Mixer().FindGroup("Effects");
   SettingsScreen::ApplyStoredVolumes();
-  auto* loader = object->AddComponent<MenuMusicLoader>();
-  loader->music = audio->music;
-  loader->clip = std::async(std::launch::async, [] { return BuiltinAudio::LoadSongClip("menu_theme"); });
+  MenuMusic::AddMainPlayer(engine, *object, *audio->music);
 }
 
 class QuitSoon : public platform::Behaviour {

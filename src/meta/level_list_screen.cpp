@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "meta/experience_levels.h"
+#include "meta/menu_music.h"
 #include "meta/menu_widgets.h"
 #include "meta/replay.h"
 #include "platform/camera.h"
@@ -547,6 +548,7 @@ void Build(Engine& engine) {
   platform::LocalizedText::Bind(close->gameObject(), "tablet_back");
   close->onClick.Add([screen] { screen->OnTabletBackButton(); });
   tablet->gameObject().SetActive(false);
+  MenuMusic::AddView(engine, 1008, true);  // last, so its song list lies over the rest
 
   if (auto* ui = platform::UiInput::Current()) {
     ui->firstSelected = play;

@@ -41,6 +41,8 @@ class AudioSource : public Behaviour {
   void Stop();
   // Playing and not paused.
   bool isPlaying() const;
+  // Paused since the last Play (a paused source has not ended).
+  bool isPaused() const { return paused_; }
 
   // Position in sample frames of the clip, and in seconds. Settable for seeking
   // (kept inside the clip).

@@ -21,11 +21,13 @@ void MenuAudio::PlayClick() {
 }
 
 void MenuAudio::PauseMusic() {
+  held_ = true;
   if (music) music->Pause();
 }
 
 void MenuAudio::ResumeMusic() {
-  if (music && !music->isPlaying()) music->UnPause();
+  held_ = false;
+  if (music && !music->isPlaying() && !keepPaused) music->UnPause();
 }
 
 void MenuAudio::Click() {

@@ -13,12 +13,17 @@ class MenuAudio : public platform::SingleInstance<MenuAudio> {
   // first instance. The music starts when that scene starts.
   platform::AudioSource* music = nullptr;
   platform::AudioSource* click = nullptr;
+  // The player paused or stopped the music: ResumeMusic leaves it so.
+  bool keepPaused = false;
 
   // From the start of the click, also when it is still sounding.
   void PlayClick();
   void PauseMusic();
-  // Unpauses the music unless it is playing.
+  // Unpauses the music unless it is playing or the player paused it.
   void ResumeMusic();
+
+  // A run or the timing check has the music paused.
+  bool held() const { return held_; }
 
   // PlayClick of the instance, when there is one (buttons call this first).
   static void Click();
@@ -26,6 +31,9 @@ class MenuAudio : public platform::SingleInstance<MenuAudio> {
  protected:
   void Awake() override;
   void Start() override;
+
+ private:
+  bool held_ = false;
 };
 
 }  // namespace bb

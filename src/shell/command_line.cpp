@@ -39,7 +39,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v) || !ParseInt(v, n) || n < 1 || n > 1000) return fail("--level needs a level number (1, 2, ...)");
       c.level = static_cast<int>(n);
     } else if (a == "--song") {
-      if (!value(c.song)) return fail("--song needs an MP3 file");
+      if (!value(c.song)) return fail("--song needs a song file");
     } else if (a == "--difficulty") {
       if (!value(v)) return fail("--difficulty needs relax, normal, hard or terror");
       std::transform(v.begin(), v.end(), v.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -128,7 +128,7 @@ bool CommandLine::Has(const std::string& flag) const {
 std::string CommandLine::Usage() {
   return "Usage: beatbrawl [options]\n"
          "  --level N                 play built-in level N straight away\n"
-         "  --song FILE.mp3           play your own song\n"
+         "  --song FILE               play your own song (.mp3, .flac, .ogg, .oga, .opus, .wav)\n"
          "  --difficulty D            relax, normal, hard or terror\n"
          "  --autoplay                a built-in player strikes on the beat\n"
          "  --headless                no window or sound card, as fast as the CPU allows\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/ability_shop.h"
+#include "meta/menu_music.h"
 #include "meta/menu_widgets.h"
 #include "meta/tournament_screen.h"
 #include "platform/camera.h"
@@ -160,6 +161,7 @@ void Build(Engine& engine) {
     platform::LocalizedText::Bind(hint->gameObject(), "menu_needs_calibration");
     first = settings;
   }
+  MenuMusic::AddView(engine, 12, false);  // last, so its song list lies over the rest
   if (auto* ui = platform::UiInput::Current()) {
     ui->firstSelected = first;
     ui->SetSelected(first);
