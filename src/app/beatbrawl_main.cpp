@@ -442,6 +442,7 @@ int RunLevel(const bb::CommandLine& options) {
   request.seed = options.seed.value_or(1);
   request.abilities = options.abilities;
   request.slips = options.slips;
+  if (options.frameRate) request.frameSeconds = 1.0 / *options.frameRate;
   request.saveReplayPath = options.saveReplay;
   request.keepProgress = options.Has("--keep-progress");
   if (!options.replay.empty()) {

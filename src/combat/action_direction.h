@@ -2,6 +2,7 @@
 // The four actions a replay records, and one recorded action with the lane
 // positions it met, so that a replay strikes the same enemies again.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,17 @@ struct RecordedAction {
   ActionDirection direction = ActionDirection::Up;
   float time = 0;  // song seconds
   ActionSnapshot snapshot;
-  BB_RECORD(RecordedAction, direction, time, snapshot)
+  // Whether the judge took the action as on the beat when it was played. The
+  // judge works on frame times a replay's frames never repeat exactly (the
+  // time since the last action, where the press was stamped), so a replay
+  // plays the recorded verdict. Absent in replays saved before it was kept:
+  // those judge again.
+  std::optional<bool> onBeat;
+  // The combo as the action met it. A beat let pass breaks the combo on the
+  // same frame times; a replay sets it back before each action, so the action
+  // scores with the multiplier it had. Absent in older replays.
+  std::optional<int> combo;
+  BB_RECORD(RecordedAction, direction, time, snapshot, onBeat, combo)
   bool operator==(const RecordedAction&) const = default;
 };
 

@@ -71,15 +71,26 @@ void PlayerCharacter::OnDestroy() {
 
 void PlayerCharacter::Start() {
   actionLog.clear();
+  verdictsOverruled = 0;
   const LevelManager* level = LevelManager::Instance;
   if (level && level->replayMode) {
     recordedActions = replayActions ? replayActions() : std::vector<RecordedAction>{};
     playIndex = 0;
+    const auto hits = replayHits ? replayHits() : std::nullopt;
+    replayHasHits = hits.has_value();
+    recordedHits = hits.value_or(std::vector<RecordedHit>{});
+    // An edited file's blow after more actions than there are lands after the last.
+    for (RecordedHit& hit : recordedHits) {
+      hit.actionsBefore = std::clamp(hit.actionsBefore, 0, static_cast<int>(recordedActions.size()));
+    }
+    hitIndex = 0;
     recording = false;
     inputDisabled = true;
   } else {
     recording = true;
     recordedActions.clear();
+    recordedHits.clear();
+    replayHasHits = false;
   }
   damageTaken = 0;
   const Difficulty difficulty = level ? level->difficulty : Difficulty::Normal;
@@ -230,6 +241,7 @@ void PlayerCharacter::ReadInput() {
     Record(ActionDirection::Up);
     ChargeUp();
   }
+  judging_.reset();
 }
 
 // ---- the actions -------------------------------------------------------------
@@ -237,7 +249,21 @@ void PlayerCharacter::ReadInput() {
 bool PlayerCharacter::BeatCheck() {
   GameController* controller = Controller();
   if (!controller) return true;
-  if (controller->CheckActionOnBeat()) {
+  // The judge runs on a replayed action too (its combo and timing state follow
+  // the run), but the verdict is the one recorded where there is one.
+  bool onBeat = controller->CheckActionOnBeat();
+  if (recordedVerdict_) {
+    if (*recordedVerdict_ != onBeat) {
+      ++verdictsOverruled;
+      Log::Info(std::string("Replay: the action at ") + Num(SongTime()) + " s was played " +
+                (*recordedVerdict_ ? "on" : "off") + " the beat; judged again it would be " + (onBeat ? "on" : "off"));
+    }
+    onBeat = *recordedVerdict_;
+    recordedVerdict_.reset();
+  }
+  if (judging_ && *judging_ < recordedActions.size()) recordedActions[*judging_].onBeat = onBeat;
+  judging_.reset();
+  if (onBeat) {
     controller->ComboHit();
     return true;
   }
@@ -409,7 +435,13 @@ void PlayerCharacter::Shake(float amount, float fade) {
 // ---- damage ------------------------------------------------------------------
 
 bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
-  if (invulnerable || dead || ignoreDamage) return true;
+  // A recorded blow landed in the run, so it lands in its replay whatever the watcher's hurt time says.
+  if ((invulnerable && !takingRecordedHit_) || dead || ignoreDamage) return true;
+  // A replay that holds its blows takes those, not the ones its enemies reach with.
+  if (replayHasHits && !takingRecordedHit_) return true;
+  if (recording) {
+    recordedHits.push_back(RecordedHit{SongTime(), isLeft, damage, static_cast<int>(recordedActions.size())});
+  }
   GameController* controller = Controller();
   const LevelManager* level = LevelManager::Instance;
   if (level && level->difficulty == Difficulty::Relax) {
@@ -640,9 +672,11 @@ void PlayerCharacter::Record(ActionDirection direction) {
   action.time = SongTime();
   action.snapshot.playerX = gameObject().transform().localPosition.x;
   if (Spawner()) action.snapshot.positions = Spawner()->TakePositionStamp();
+  if (Controller()) action.combo = Controller()->combo;
   actionLog += std::string("RECORDING ACTION: ") + ActionDirectionName(direction) + "  time = " + Num(action.time) + "\n";
   for (const PositionStamp& stamp : action.snapshot.positions) actionLog += "enemy recorded: " + stamp.id + "\n";
   recordedActions.push_back(std::move(action));
+  judging_ = recordedActions.size() - 1;  // the action's own beat check fills in its verdict
 }
 
 void PlayerCharacter::ReplayStep() {
@@ -653,9 +687,22 @@ void PlayerCharacter::ReplayStep() {
   // give it to the next beat. Actions pressed in one frame (their times are
   // equal) are all played in that frame, in the order they were recorded, so
   // a second press of a beat is judged against the same beat as it was live.
-  while (playIndex < static_cast<int>(recordedActions.size())) {
-    const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
+  // A recorded blow lands in the frame of its time too, after the actions recorded before it.
+  for (;;) {
     const float now = SongTime();
+    if (replayHasHits && hitIndex < static_cast<int>(recordedHits.size())) {
+      const RecordedHit hit = recordedHits[static_cast<std::size_t>(hitIndex)];
+      if (now >= hit.time && hit.actionsBefore <= playIndex) {
+        ++hitIndex;
+        takingRecordedHit_ = true;
+        TakeDamage(hit.isLeft, std::clamp(hit.damage, 0, std::max(1, maxHealth)));
+        takingRecordedHit_ = false;
+        if (dead) return;
+        continue;
+      }
+    }
+    if (playIndex >= static_cast<int>(recordedActions.size())) return;
+    const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
     if (!(now >= action.time)) return;
     actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
                  Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
@@ -665,6 +712,10 @@ void PlayerCharacter::ReplayStep() {
 }
 
 void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
+  recordedVerdict_ = action.onBeat;
+  // Each on-beat action adds one to the combo, so none can have met more than one
+  // more than the actions before it (an edited file claims no more than that).
+  if (action.combo && Controller()) Controller()->SetCombo(std::min(*action.combo, playIndex));
   switch (action.direction) {
     case ActionDirection::Up:
       ChargeUp();
@@ -680,6 +731,7 @@ void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
       Strike(action.direction == ActionDirection::Left);
       break;
   }
+  recordedVerdict_.reset();  // an action that never reached its beat check
 }
 
 // ---- guard -------------------------------------------------------------------
@@ -710,13 +762,16 @@ platform::Routine PlayerCharacter::GuardRoutine() {
 
 void PlayerCharacter::ResetForRun() {
   actionLog.clear();
+  verdictsOverruled = 0;
   StopAllRoutines();
   const LevelManager* level = LevelManager::Instance;
   if (level && level->replayMode) {
     playIndex = 0;
+    hitIndex = 0;
     inputDisabled = true;
   } else {
     recordedActions.clear();
+    recordedHits.clear();
   }
   damageTaken = 0;
   dead = false;

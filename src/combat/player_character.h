@@ -16,6 +16,7 @@
 #include "combat/action_direction.h"
 #include "combat/attack_sounds.h"
 #include "combat/player_anim_state.h"
+#include "combat/recorded_hit.h"
 #include "combat/weapon_type.h"
 #include "level/game_tuning.h"
 #include "platform/animator.h"
@@ -83,6 +84,8 @@ class PlayerCharacter : public platform::Behaviour {
   ArenaScenery* arena = nullptr;
   // The actions of the replay being watched (read at scene start in replay mode).
   std::function<std::vector<RecordedAction>()> replayActions;
+  // Its blows the fighter took; none (nothing) when the replay holds no list of them.
+  std::function<std::optional<std::vector<RecordedHit>>()> replayHits;
 
   // ---- state
   float x = 0;
@@ -113,6 +116,13 @@ class PlayerCharacter : public platform::Behaviour {
   bool recording = false;
   std::vector<RecordedAction> recordedActions;
   int playIndex = 0;
+  // The blows taken while recording; while watching, the replay's, when it has them.
+  std::vector<RecordedHit> recordedHits;
+  bool replayHasHits = false;
+  int hitIndex = 0;
+  // Recorded verdicts the watching judge would have given otherwise (a replay
+  // of other frame times, or an edited file).
+  int verdictsOverruled = 0;
   std::string actionLog;
   bool animationOnly = false;
 
@@ -212,6 +222,12 @@ class PlayerCharacter : public platform::Behaviour {
   std::optional<WeaponType> strikeWeapon_;
   // A weapon was equipped since the running strike began.
   bool weaponWon_ = false;
+  // While a live action acts: its entry in recordedActions, to take the verdict.
+  std::optional<std::size_t> judging_;
+  // While a replayed action acts: the verdict recorded for it.
+  std::optional<bool> recordedVerdict_;
+  // While a replay's recorded blow lands.
+  bool takingRecordedHit_ = false;
   // The floor the fighter stands on (its y at the scene's start).
   float startY_ = 0;
   GameTuning defaultTuning_;

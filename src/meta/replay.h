@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "combat/action_direction.h"
+#include "combat/recorded_hit.h"
 #include "level/miniboss_steps.h"
 #include "level/recorded_beat_spawn.h"
 #include "platform/record.h"
@@ -28,8 +29,11 @@ struct Replay {
   std::optional<std::vector<RecordedBeatSpawn>> beatSpawns;
   std::optional<std::vector<RecordedAction>> actions;
   std::optional<std::vector<MinibossSteps>> minibossSteps;
+  // The blows the fighter took; absent in replays saved before they were kept
+  // (those let the enemies strike again).
+  std::optional<std::vector<RecordedHit>> hits;
   BB_RECORD(Replay, name, isCustom, levelName, extraText, extraNumber, difficulty, beatSpawns, actions,
-            minibossSteps)
+            minibossSteps, hits)
   bool operator==(const Replay&) const = default;
 };
 

@@ -20,6 +20,7 @@ Replay ReplayRun::OfCurrentRun(const std::string& name) {
   const PlayerCharacter* fighter = PlayerCharacter::Instance;
   const EnemySpawner* spawner = EnemySpawner::Instance;
   replay.actions = fighter ? fighter->recordedActions : std::vector<RecordedAction>{};
+  replay.hits = fighter ? fighter->recordedHits : std::vector<RecordedHit>{};
   replay.beatSpawns = spawner ? spawner->recordedSpawns : std::vector<RecordedBeatSpawn>{};
   replay.minibossSteps = spawner ? spawner->recordedMinibossSteps : std::vector<MinibossSteps>{};
   return replay;

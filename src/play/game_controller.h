@@ -145,6 +145,8 @@ class GameController : public platform::Behaviour {
   // ---- score and end of run
   void ComboHit();
   void ComboBreak(bool showPopup);
+  // The combo as a replay recorded it (the multiplier follows).
+  void SetCombo(int value);
   void EnemyKilled();
   void ResetKills() { kills = 0; }
   int GetKills() const { return kills; }

@@ -54,6 +54,12 @@ void GameController::ComboBreak(bool showPopup) {
   ShowMultiplier();
 }
 
+void GameController::SetCombo(int value) {
+  combo = std::max(1, value);
+  UpdateMultiplier();
+  ShowMultiplier();
+}
+
 platform::Routine GameController::HidePopup() {
   co_await platform::WaitSeconds(1.0f);
   SetActive(missedBeatPopup, false);

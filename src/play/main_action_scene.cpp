@@ -365,6 +365,10 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
     const Replay* watched = WatchedReplay();
     return watched ? watched->actions.value_or(std::vector<RecordedAction>{}) : std::vector<RecordedAction>{};
   };
+  fighter->replayHits = [] {
+    const Replay* watched = WatchedReplay();
+    return watched ? watched->hits : std::nullopt;
+  };
   fighter->missMarker = Hidden(engine, "MissMarker", fighterObject);
   FightMarks::DressMissMarker(engine, *fighter->missMarker);
   FightMarks::BuildMinibossPanel(engine, *spawner);

@@ -86,6 +86,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       long long n = 0;
       if (!value(v) || !ParseInt(v, n) || n < 0 || n > 100) return fail("--slips needs a number from 0 to 100");
       c.slips = static_cast<int>(n);
+    } else if (a == "--frame-rate") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 10 || n > 240) return fail("--frame-rate needs a number from 10 to 240");
+      c.frameRate = static_cast<int>(n);
     } else if (a == "--screenshot-on") {
       if (!value(c.screenshotOn)) return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit, weapon or sparks");
     } else if (a == "--write-samples") {
@@ -148,6 +152,7 @@ std::string CommandLine::Usage() {
          "  --shop                    open the ability shop\n"
          "  --tutorial                start the tutorial (with --headless --autoplay --results: played through)\n"
          "  --slips N                 with --autoplay: after N of every 100 presses a second one off the beat\n"
+         "  --frame-rate N            with --headless: N frames a second (10 to 240; 60 when not given)\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
          "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit, weapon or sparks; then quit\n"

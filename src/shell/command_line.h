@@ -21,6 +21,7 @@ struct CommandLine {
   std::string saveReplay;            // --save-replay FILE.xml: write the run's replay when it ends
   std::optional<double> restartAt;   // --restart-at SECONDS (a check of the pause and restart)
   int slips = 0;                           // --slips N
+  std::optional<int> frameRate;            // --frame-rate N: headless frames a second
   std::string screenshotOn;                // --screenshot-on WHAT
   std::string clockReport;           // --clock-report FILE.json (a line per beat tick)
   // --stall-main S:MS[,S:MS...]: the main thread sleeps MS ms once the song is S s in (a hitch check).

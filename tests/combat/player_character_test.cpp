@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,115 @@ TEST(PlayerCharacter, ReplayPlaysTheActionsOfAFrameInThatFrameThroughTheBeatChec
   EXPECT_NE(scene.fighter->actionLog.find("PLAY ACTION: Left act_time = 1.5    cur_time = "), std::string::npos);
   scene.Frames(2);
   EXPECT_EQ(scene.fighter->playIndex, 3);
+}
+
+// The loosened second action of a beat passes on the time since the last
+// action, which a replay's frames never repeat exactly: each action keeps its
+// verdict, and a replay plays the recorded one. A replay saved before the
+// verdicts were kept judges again.
+TEST(PlayerCharacter, ReplayPlaysTheRecordedVerdictOfEachAction) {
+  constexpr float kDelay = 0.06f;  // a beat of 0.6 s: a second action passes from 0.54 s on
+  std::vector<RecordedAction> actions;
+  {
+    FighterScene live;
+    live.controller->inputDelay = kDelay;
+    live.NewBeat();
+    for (const float since : {1.0f, 0.55f, 0.1f}) {  // first of the beat, loosened in time, too soon
+      live.controller->sinceAction = since;
+      live.Press({"UpArrow"});
+    }
+    EXPECT_EQ(live.controller->misses, 1);
+    actions = live.fighter->recordedActions;
+  }
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0].onBeat, std::optional<bool>(true));
+  EXPECT_EQ(actions[1].onBeat, std::optional<bool>(true));
+  EXPECT_EQ(actions[2].onBeat, std::optional<bool>(false));
+  for (std::size_t i = 0; i < actions.size(); ++i) actions[i].time = 1.0f + static_cast<float>(i);
+
+  struct Case {
+    const char* what;
+    bool keepVerdicts;
+    int misses;
+    int overruled;
+  };
+  for (const Case& c : {Case{"verdicts recorded", true, 1, 1}, Case{"an older replay", false, 2, 0}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<RecordedAction> watched = actions;
+    if (!c.keepVerdicts) {
+      for (RecordedAction& action : watched) action.onBeat.reset();
+    }
+    FighterScene scene(Difficulty::Normal, true);
+    scene.controller->inputDelay = kDelay;
+    scene.fighter->ResetForRun();
+    scene.fighter->recordedActions = watched;
+    scene.NewBeat();
+    // The watcher's frames put the second action 0.52 s after the first: judged again, too soon.
+    for (const float since : {1.0f, 0.52f, 0.1f}) {
+      scene.controller->songTime += 1.0f;
+      scene.controller->sinceAction = since;
+      scene.Frames(1);
+    }
+    EXPECT_EQ(scene.fighter->playIndex, 3);
+    EXPECT_EQ(scene.controller->misses, c.misses);
+    EXPECT_EQ(scene.fighter->charge, 3 - c.misses);
+    EXPECT_EQ(scene.fighter->verdictsOverruled, c.overruled);
+    EXPECT_EQ(scene.log.Contains("judged again it would be off"), c.overruled > 0);
+  }
+}
+
+// Whether an enemy reaches the fighter before the strike meant for it is
+// decided on frame times, so each blow taken is recorded, and a replay that
+// holds its blows takes those (in their order with the actions of their
+// frame) and not the ones its enemies reach with. An older replay, without
+// them, lets its enemies strike.
+TEST(PlayerCharacter, BlowsAreRecordedAndAReplayTakesTheRecordedOnes) {
+  {
+    FighterScene live;
+    live.NewBeat();
+    live.Press({"UpArrow"});
+    const float at = live.controller->songTime;
+    EXPECT_TRUE(live.fighter->TakeDamage(true, 1));
+    EXPECT_EQ(live.fighter->recordedHits, (std::vector<RecordedHit>{{at, true, 1, 1}}));
+    live.fighter->TakeDamage(false, 1);  // still hurt: no blow lands, none is recorded
+    EXPECT_EQ(live.fighter->recordedHits.size(), 1u);
+  }
+  struct Case {
+    const char* what;
+    bool hitsKept;
+    int actionsBefore;  // of the recorded blow, in the frame of one action
+    int health;
+    int combo;
+  };
+  for (const Case& c : {Case{"blow after the frame's action", true, 1, 4, 1},
+                        Case{"blow before the frame's action", true, 0, 4, 2},
+                        Case{"an older replay", false, 0, 3, 1}}) {
+    SCOPED_TRACE(c.what);
+    FighterScene scene(Difficulty::Normal, true);
+    scene.fighter->ResetForRun();
+    std::vector<RecordedAction> actions(1);
+    actions[0].time = 2.0f;
+    actions[0].onBeat = true;
+    scene.fighter->recordedActions = actions;
+    scene.fighter->replayHasHits = c.hitsKept;
+    if (c.hitsKept) scene.fighter->recordedHits = {RecordedHit{2.0f, true, 1, c.actionsBefore}};
+    scene.controller->combo = 3;
+    scene.controller->songTime = 1.0f;
+    // An enemy reaching the fighter where none did in the recorded run.
+    EXPECT_TRUE(scene.fighter->TakeDamage(false, 1));
+    EXPECT_EQ(scene.fighter->health, c.hitsKept ? 5 : 4);
+    // The recorded blow lands though the watcher's hurt time still runs.
+    scene.fighter->invulnerable = c.hitsKept;
+    scene.controller->songTime = 2.0f;
+    scene.Frames(1);
+    if (!c.hitsKept) {
+      scene.fighter->invulnerable = false;
+      scene.fighter->TakeDamage(true, 1);  // the enemies strike on their own
+    }
+    EXPECT_EQ(scene.fighter->playIndex, 1);
+    EXPECT_EQ(scene.fighter->health, c.health);
+    EXPECT_EQ(scene.controller->combo, c.combo);
+  }
 }
 
 TEST(PlayerCharacter, ResetForRunStartsTheFighterAfresh) {

@@ -67,6 +67,33 @@ PY
 grep -q '"score"' "$dir/edited.json" || fail "an edited replay wrote no numbers"
 grep -q "APPLY POS STAMP ERROR: no enemy found nobody" "$dir/out.txt" || fail "the missing enemy was not reported"
 
+# Edited kept judgement: combos past any run's, every verdict on the beat, blows
+# of negative or huge damage, after more actions than there are; the replay
+# plays, the huge blow ends the run, and no combo passes the actions played.
+grep -q "<hits>" "$dir/replay_run.xml" || grep -q "<hits />" "$dir/replay_run.xml" || fail "the saved replay keeps no blows"
+grep -q "<onBeat>" "$dir/replay_run.xml" || fail "the saved replay keeps no verdicts"
+python3 - "$dir/replay_run.xml" "$dir/replay_judged.xml" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+text = text.replace("<combo>", "<combo>2147483", 40)
+text = text.replace("<onBeat>false</onBeat>", "<onBeat>true</onBeat>")
+hits = "".join(
+    "    <RecordedHit>\n      <time>%s</time>\n      <isLeft>true</isLeft>\n      <damage>%s</damage>\n"
+    "      <actionsBefore>%s</actionsBefore>\n    </RecordedHit>\n" % case
+    for case in (("20", "-2147483648", "0"), ("25", "2147483647", "5"), ("30", "1", "2147483647")))
+start, end = text.find("  <hits"), text.find("</Replay>")
+text = text[:start] + "  <hits>\n" + hits + "  </hits>\n" + text[end:]
+open(sys.argv[2], "w").write(text)
+PY
+"$bin/beatbrawl" --data "$dir" --replay "$dir/replay_judged.xml" --headless --results "$dir/judged.json" \
+  >"$dir/out.txt" 2>&1 || { tail -5 "$dir/out.txt"; fail "a replay with edited judgement did not play"; }
+python3 - "$dir/judged.json" <<'PY' || fail "the edited blow of huge damage did not end the run"
+import json, sys
+r = json.load(open(sys.argv[1]))
+print("edited judgement", {k: r.get(k) for k in ("victory", "score", "damageTaken", "maxCombo")})
+sys.exit(0 if r.get("victory") is False and r.get("maxCombo", 0) < 1000 else 1)
+PY
+
 cat >"$work/replay_custom.xml" <<'XML'
 <?xml version="1.0" encoding="utf-16"?>
 <Replay xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">

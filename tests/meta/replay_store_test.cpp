@@ -5,10 +5,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "meta/replay.h"
 #include "platform/files.h"
+#include "platform/record_layouts.h"
+#include "platform/xml_record.h"
 #include "support/temp_folder.h"
 
 namespace bb {
@@ -37,8 +41,10 @@ Replay LevelReplay(const std::string& name, const std::string& level) {
   replay.difficulty = Difficulty::Hard;
   replay.beatSpawns = {RecordedBeatSpawn{
       BeatSpawnInfo{{SpawnInfo{"Enemies/Kappa_fast", true, 0.5f, 0.5f, BonusType::Health, 1, id}}}, 12.345678f}};
-  replay.actions = {RecordedAction{ActionDirection::Left, 12.5f, ActionSnapshot{-2.5f, {{id, -1.2345679f}}}},
-                    RecordedAction{ActionDirection::Up, 13.0001f, ActionSnapshot{}}};
+  replay.actions = {
+      RecordedAction{ActionDirection::Left, 12.5f, ActionSnapshot{-2.5f, {{id, -1.2345679f}}}, std::nullopt,
+                     std::nullopt},
+      RecordedAction{ActionDirection::Up, 13.0001f, ActionSnapshot{}, std::nullopt, std::nullopt}};
   replay.minibossSteps = {
       MinibossSteps{{MinibossStep::Jump, MinibossStep::Armor, MinibossStep::Null, MinibossStep::None}}};
   return replay;
@@ -68,6 +74,45 @@ TEST_F(ReplayFolder, SavedFilesAreTheGamesRecordFormByteForByte) {
   const auto back = ReplayStore::LoadFile(ReplayStore::PathFor("03-07-2026_4-05"));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, LevelReplay("03-07-2026_4-05", "Level 1"));
+}
+
+// Each action's verdict and combo, and the blows taken, are added elements: a
+// file holding them is the fixture byte for byte, an older build reads it (and
+// skips them), and a file saved before them reads with none, so its replay
+// judges again.
+TEST_F(ReplayFolder, VerdictsCombosAndBlowsAreAddedElementsOlderReadersSkip) {
+  Replay judged = LevelReplay("03-07-2026_4-06", "Level 1");
+  (*judged.actions)[0].onBeat = true;
+  (*judged.actions)[0].combo = 4;
+  (*judged.actions)[1].onBeat = false;
+  (*judged.actions)[1].combo = 5;
+  judged.hits = {RecordedHit{12.75f, false, 1, 1}};
+  ASSERT_EQ(ReplayStore::Save(judged, false), ReplaySave::Saved);
+  const std::string text = Files::ReadText(ReplayStore::PathFor("03-07-2026_4-06")).value_or("");
+  EXPECT_EQ(text, Fixture("replay_kept_judgement.xml"));
+  EXPECT_EQ(ReplayStore::LoadFile(ReplayStore::PathFor("03-07-2026_4-06")), judged);
+
+  platform::XmlError error;
+  // The layout of a replay before they were kept, as an older build reads it.
+  const auto seenByOlder = platform::ReadXml<test::Replay>(text, &error);
+  ASSERT_TRUE(seenByOlder) << error.Message();
+  ASSERT_TRUE(seenByOlder->actions);
+  ASSERT_EQ(seenByOlder->actions->size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const RecordedAction& now = (*judged.actions)[i];
+    const test::RecordedAction& then = (*seenByOlder->actions)[i];
+    EXPECT_EQ(static_cast<int>(then.direction), static_cast<int>(now.direction));
+    EXPECT_EQ(then.time, now.time);
+    EXPECT_EQ(then.snapshot.playerX, now.snapshot.playerX);
+    ASSERT_EQ(then.snapshot.positions.size(), now.snapshot.positions.size());
+  }
+  ASSERT_TRUE(seenByOlder->minibossSteps);
+  EXPECT_EQ(seenByOlder->minibossSteps->size(), judged.minibossSteps->size());
+
+  const auto saved = platform::ReadXml<Replay>(Fixture("replay.xml"));
+  ASSERT_TRUE(saved && saved->actions);
+  for (const RecordedAction& action : *saved->actions) EXPECT_FALSE(action.onBeat || action.combo);
+  EXPECT_FALSE(saved->hits);
 }
 
 TEST_F(ReplayFolder, ANameWithPathPartsStaysInsideTheReplaysFolder) {

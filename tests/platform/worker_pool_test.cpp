@@ -41,7 +41,7 @@ TEST(CommandLine, ParsesTheGameOptions) {
   std::string error;
   auto c = CommandLine::Parse({"--level", "3", "--difficulty", "Hard", "--autoplay", "--headless", "--results",
                                "r.json", "--seed", "9", "--data", "/tmp/d", "--replay", "replay_a.xml",
-                               "--save-replay", "out.xml", "--virtual-gamepad", "/tmp/pad"},
+                               "--save-replay", "out.xml", "--virtual-gamepad", "/tmp/pad", "--frame-rate", "37"},
                               &error);
   ASSERT_TRUE(c) << error;
   EXPECT_EQ(c->level, 3);
@@ -53,9 +53,12 @@ TEST(CommandLine, ParsesTheGameOptions) {
   EXPECT_EQ(c->replay, "replay_a.xml");
   EXPECT_EQ(c->saveReplay, "out.xml");
   EXPECT_EQ(c->virtualGamepad, "/tmp/pad");
+  EXPECT_EQ(c->frameRate, 37);
+  EXPECT_FALSE(CommandLine::Parse({"--level", "1"}, &error)->frameRate);
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"--level"}, {"--level", "x"}, {"--difficulty", "easy"}, {"--seed", "-1"}, {"stray"}, {"--scene"},
-           {"--replay"}, {"--save-replay"}, {"--virtual-gamepad"}, {"--virtual-gamepad", ""}}) {
+           {"--replay"}, {"--save-replay"}, {"--virtual-gamepad"}, {"--virtual-gamepad", ""}, {"--frame-rate"},
+           {"--frame-rate", "9"}, {"--frame-rate", "241"}, {"--frame-rate", "0"}}) {
     EXPECT_FALSE(CommandLine::Parse(bad, &error));
     EXPECT_FALSE(error.empty());
   }
