@@ -41,6 +41,7 @@ run() {  # name, extra arguments...
   shift
   # Relax: the fighter cannot die, so the whole song plays.
   local args=(--data "$work/data" --level "$level" --difficulty relax --autoplay --clock-report "$work/$name.json" "$@")
+  echo "$name: load average at the start $(cut -d' ' -f1-3 /proc/loadavg)"
   local card=()
   [ "$name" = fast_card ] && card=(BB_AUDIO_CARD_RATE=44321)
   env "${card[@]}" DISPLAY="$display" SDL_AUDIODRIVER=pulseaudio "$bin/beatbrawl" "${args[@]}" >"$work/$name.log" 2>&1 &
@@ -59,6 +60,8 @@ run() {  # name, extra arguments...
   local start=$SECONDS lines=0 still=0
   while kill -0 "$pid" 2>/dev/null; do
     sleep 1
+    # The server's own view of the game's stream: what it holds and what the sink adds.
+    pactl list sink-inputs 2>/dev/null | grep -E "Buffer Latency|Sink Latency" >>"$work/$name.latency" || true
     local now
     # The report appears once the level has loaded (a missing file is no lines yet).
     now=0
@@ -71,6 +74,11 @@ run() {  # name, extra arguments...
   done
   wait "$pid" || true
   python3 "$here/clock_check_report.py" "$name" "$work/$name.json"
+  if [ -s "$work/$name.latency" ]; then
+    # Sampled once a second: buffer + sink latency of the stream, against the one buffer the game assumes.
+    awk '/Buffer Latency/ {b = $3} /Sink Latency/ {print (b + $3) / 1000}' "$work/$name.latency" | sort -n |
+      awk -v name="$name" '{v[NR] = $1} END {if (NR) printf "%s: the server holds %.1f ms (median of %d samples; %.1f to %.1f) of the stream before it is heard\n", name, v[int((NR + 1) / 2)], NR, v[1], v[NR]}'
+  fi
   if [ -n "${CLOCK_CHECK_KEEP:-}" ]; then mkdir -p "$CLOCK_CHECK_KEEP" && cp "$work/$name.json" "$CLOCK_CHECK_KEEP/"; fi
 }
 runs=${CLOCK_CHECK_RUNS:-steady process_stalls main_stalls fast_card}
