@@ -50,6 +50,9 @@ EnemySpawner::~EnemySpawner() {
   rightLane.Clear();
 }
 
+// A deactivated object's routines stop: the picture's walk ahead starts again with it.
+void EnemySpawner::OnEnable() { StartRoutine(WalkAheadEveryFrame()); }
+
 void EnemySpawner::Start() {
   LevelManager* manager = LevelManager::Instance;
   if (manager && manager->replayMode) {
@@ -67,7 +70,6 @@ void EnemySpawner::Start() {
     // Before anything of the next frame reads a position.
     putBackHooked_ = &gameObject().engine();
     putBackHooked_->afterInput.Add([this](platform::Engine&) { PutBackWalkAhead(); }, this);
-    StartRoutine(WalkAheadEveryFrame());
   }
   if (!manager) {
     Log::Error("LevelManager not found!");

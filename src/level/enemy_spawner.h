@@ -130,6 +130,7 @@ class EnemySpawner : public platform::Behaviour {
   std::size_t PoolSize(std::string_view key) const;
 
  protected:
+  void OnEnable() override;
   void Start() override;
   void Update() override;
 

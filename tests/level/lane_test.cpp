@@ -162,6 +162,17 @@ TEST_F(LaneWalk, TheVisualOffsetDrawsTheWalkAheadAndLeavesTheFightAlone) {
     spawner().leftLane.Clear();
     spawner().rightLane.Clear();
   }
+  // Switched off and on again (which stops its routines), the spawner still draws the walk ahead.
+  offset = 0.1f;
+  scene.doubleTempo = scene.paused = false;
+  spawner().gameObject().SetActive(false);
+  spawner().gameObject().SetActive(true);
+  StandInEnemy& left = scene.PutInLane(spawner().leftLane, -200);
+  float drawn = 0;
+  const auto drawing = scene.engine.beforeRender.Add([&](platform::Engine&) { drawn = left.x(); });
+  Frame(0.25f);
+  scene.engine.beforeRender.Remove(drawing);
+  EXPECT_FLOAT_EQ(drawn, -200 + 7.5f + 3);
 }
 
 TEST_F(LaneWalk, SpacingPushesTheEnemyBehindOutwardsBeforeItWalks) {
