@@ -64,6 +64,7 @@ void ConnectSpawnerHooks(SpawnerHooks& h) {
   h.paused = [] { return Controller() && Controller()->paused; };
   h.testMode = [] { return Controller() && Controller()->testMode; };
   h.doubleTempo = [] { return Controller() && Controller()->doubleTempo; };
+  h.visualOffset = [] { return Controller() ? Controller()->visualOffset : 0.0f; };
   h.setDoubleTempo = [] {
     if (Controller()) Controller()->SetDoubleTempo();
   };

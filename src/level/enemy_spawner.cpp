@@ -44,10 +44,14 @@ LaneEnemy* EnemySpawner::Pool::Pop() {
 
 EnemySpawner::~EnemySpawner() {
   if (Instance == this) Instance = nullptr;
+  if (putBackHooked_) putBackHooked_->afterInput.RemoveOwner(this);
   // The enemies may outlive the lanes by a moment while the scene is torn down.
   leftLane.Clear();
   rightLane.Clear();
 }
+
+// A deactivated object's routines stop: the picture's walk ahead starts again with it.
+void EnemySpawner::OnEnable() { StartRoutine(WalkAheadEveryFrame()); }
 
 void EnemySpawner::Start() {
   LevelManager* manager = LevelManager::Instance;
@@ -62,6 +66,11 @@ void EnemySpawner::Start() {
   playIndex = minibossPlayIndex = 0;
   platform::Time::SetTimeScale(1);
   Instance = this;
+  if (!putBackHooked_) {
+    // Before anything of the next frame reads a position.
+    putBackHooked_ = &gameObject().engine();
+    putBackHooked_->afterInput.Add([this](platform::Engine&) { PutBackWalkAhead(); }, this);
+  }
   if (!manager) {
     Log::Error("LevelManager not found!");
     return;

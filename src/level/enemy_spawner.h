@@ -117,6 +117,12 @@ class EnemySpawner : public platform::Behaviour {
   void FreezeLanes();
   void ThawLanesTick();
   bool AreLanesFrozen() const { return lanesFrozen; }
+  // The picture of the walk runs ahead of the sound by the visual offset:
+  // at the end of a frame each walking enemy is put where its walk takes it
+  // that much later, for the drawing only, and back where it was before the
+  // next frame runs (the fight stays on the heard beat, headless runs exact).
+  void ShowWalkAhead();
+  void PutBackWalkAhead();
   std::vector<PositionStamp> TakePositionStamp() const;
   void ApplyPositionStamp(const std::vector<PositionStamp>& stamps);
 
@@ -124,6 +130,7 @@ class EnemySpawner : public platform::Behaviour {
   std::size_t PoolSize(std::string_view key) const;
 
  protected:
+  void OnEnable() override;
   void Start() override;
   void Update() override;
 
@@ -170,6 +177,13 @@ class EnemySpawner : public platform::Behaviour {
   std::optional<EnemyChunk> tutorialChunk_;
   platform::RoutineHandle restore_;
   GameTuning defaultTuning_;
+  platform::Routine WalkAheadEveryFrame();
+  struct ShownAhead {
+    LaneEnemy* enemy;
+    float x;  // where it stands in the fight
+  };
+  std::vector<ShownAhead> shownAhead_;
+  platform::Engine* putBackHooked_ = nullptr;  // the engine whose frames put the enemies back
 };
 
 }  // namespace bb

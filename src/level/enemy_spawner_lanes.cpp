@@ -1,6 +1,7 @@
 // The lane walk, the lane speed factor and the position stamps of replays.
 
 #include <cmath>
+#include <utility>
 
 #include "level/enemy_spawner.h"
 #include "platform/log.h"
@@ -34,6 +35,42 @@ void EnemySpawner::MoveLane(Lane& lane, float direction, float step) {
     }
     x += step * enemy->speed * direction;
   }
+}
+
+platform::Routine EnemySpawner::WalkAheadEveryFrame() {
+  for (;;) {
+    co_await platform::EndOfFrame();
+    ShowWalkAhead();
+  }
+}
+
+void EnemySpawner::ShowWalkAhead() {
+  PutBackWalkAhead();
+  const float offset = hooks.visualOffset ? hooks.visualOffset() : 0.0f;
+  if (offset == 0 || (hooks.paused && hooks.paused())) return;
+  // The walk's speed per second of the song as heard.
+  const float perSecond = laneSpeed * LaneSpeedScale() * (IsDoubleTempo() ? 2.0f : 1.0f) * platform::Time::timeScale();
+  for (auto [lane, direction] : {std::pair{&leftLane, 1.0f}, std::pair{&rightLane, -1.0f}}) {
+    for (LaneEnemy* enemy : *lane) {
+      if (enemy->sliding) continue;
+      float& x = enemy->gameObject().transform().localPosition.x;
+      shownAhead_.push_back({enemy, x});
+      x += offset * perSecond * enemy->speed * direction;
+    }
+  }
+}
+
+// Only enemies still in a lane are touched: one destroyed since has left it.
+void EnemySpawner::PutBackWalkAhead() {
+  if (shownAhead_.empty()) return;
+  for (const Lane* lane : {&leftLane, &rightLane}) {
+    for (LaneEnemy* enemy : *lane) {
+      for (const ShownAhead& shown : shownAhead_) {
+        if (shown.enemy == enemy) enemy->gameObject().transform().localPosition.x = shown.x;
+      }
+    }
+  }
+  shownAhead_.clear();
 }
 
 float EnemySpawner::LaneSpeedScale() const { return Bpm() / 100.0f * Tuning().speedFactor; }

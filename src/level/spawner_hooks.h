@@ -19,6 +19,8 @@ struct SpawnerHooks {
   std::function<bool()> paused;         // false
   std::function<bool()> testMode;       // false
   std::function<bool()> doubleTempo;    // false
+  // Seconds the picture shows a beat before it is heard (the stored visual offset).
+  std::function<float()> visualOffset;  // 0
   std::function<void()> setDoubleTempo;
   std::function<void()> setNormalTempo;
   // Mean loudness of the coming analysis frames; NaN when there are none.

@@ -134,8 +134,8 @@ double AudioSource::HeardTime(double now, bool* rendering) const {
 
 std::optional<double> AudioSource::HeardAt(double position) const {
   if (!clipData_ || !AudioOutput::Find(outputId_)) return std::nullopt;
-  const AudioVoice::RenderClock c = voice_->ReadClock();
-  if (c.at < 0 || c.step <= 0 || position < c.start || position > c.end) return std::nullopt;
+  AudioVoice::RenderClock c;
+  if (!voice_->FindClock(position, c)) return std::nullopt;
   return c.at + c.latency + (position - c.start) / c.step;
 }
 

@@ -56,8 +56,8 @@ class AudioSource : public Behaviour {
   // and its latency, never past what has been rendered; with none, the same as
   // time(). `rendering` tells which of the two it was.
   double HeardTime(double now, bool* rendering = nullptr) const;
-  // Wall time at which the clip's frame `position` is heard, when the last
-  // buffer rendered it (nullopt otherwise).
+  // Wall time at which the clip's frame `position` is heard, when one of the
+  // last buffers rendered it (the newest that did; nullopt otherwise).
   std::optional<double> HeardAt(double position) const;
 
   float volume() const { return volume_; }

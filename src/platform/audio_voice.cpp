@@ -40,22 +40,52 @@ void AudioVoice::Finish(double reached, bool ended) {
 }
 
 void AudioVoice::PublishClock(const RenderClock& c) {
-  clockSeq.fetch_add(1);
-  clockStart.store(c.start);
-  clockEnd.store(c.end);
-  clockAt.store(c.at);
-  clockLatency.store(c.latency);
-  clockStep.store(c.step);
-  clockSeq.fetch_add(1);
+  const std::uint64_t n = clocksWritten_.load();
+  ClockSlot& slot = clocks_[n % kClockHistory];
+  slot.seq.fetch_add(1);
+  slot.start.store(c.start);
+  slot.end.store(c.end);
+  slot.at.store(c.at);
+  slot.latency.store(c.latency);
+  slot.step.store(c.step);
+  slot.seq.fetch_add(1);
+  clocksWritten_.store(n + 1);
+}
+
+bool AudioVoice::ReadSlot(std::uint64_t index, RenderClock& out) const {
+  const ClockSlot& slot = clocks_[index % kClockHistory];
+  // The mixer writes a slot in a few stores; a read that overlaps one tries again.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::uint32_t before = slot.seq.load();
+    if (before % 2 != 0) continue;
+    RenderClock c{slot.start.load(), slot.end.load(), slot.at.load(), slot.latency.load(), slot.step.load()};
+    if (slot.seq.load() == before) {
+      out = c;
+      return true;
+    }
+  }
+  return false;
 }
 
 AudioVoice::RenderClock AudioVoice::ReadClock() const {
-  for (;;) {
-    const std::uint32_t before = clockSeq.load();
-    if (before % 2 != 0) continue;
-    RenderClock c{clockStart.load(), clockEnd.load(), clockAt.load(), clockLatency.load(), clockStep.load()};
-    if (clockSeq.load() == before) return c;
+  RenderClock c;
+  const std::uint64_t n = clocksWritten_.load();
+  if (n == 0 || !ReadSlot(n - 1, c)) return {};
+  return c;
+}
+
+bool AudioVoice::FindClock(double frame, RenderClock& found) const {
+  const std::uint64_t n = clocksWritten_.load();
+  const std::uint64_t kept = std::min<std::uint64_t>(n, kClockHistory - 1);  // the oldest slot may be in rewriting
+  for (std::uint64_t back = 1; back <= kept; ++back) {
+    RenderClock c;
+    if (!ReadSlot(n - back, c)) continue;
+    if (c.at >= 0 && c.step > 0 && frame >= c.start && frame < c.end) {
+      found = c;
+      return true;
+    }
   }
+  return false;
 }
 
 }  // namespace bb::platform

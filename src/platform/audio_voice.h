@@ -5,6 +5,7 @@
 // the position it has reached; all through atomics, so the mix never waits for
 // the game and the game never waits for the mix.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -32,21 +33,21 @@ struct AudioVoice {
   std::atomic<std::uint32_t> endedGen{0};  // playGen whose clip ran out
 
   // ---- the render clock, written by the mixer side once per buffer: the
-  // clip positions at the start and end of the last buffer, the wall time it
-  // was rendered at and the output's latency then (the first frame of that
-  // buffer is heard at renderedAt + latency). Read as one through clockSeq
-  // (odd while being written).
-  std::atomic<std::uint32_t> clockSeq{0};
-  std::atomic<double> clockStart{0};
-  std::atomic<double> clockEnd{0};
-  std::atomic<double> clockAt{-1};  // below 0: nothing rendered yet
-  std::atomic<double> clockLatency{0};
-  std::atomic<double> clockStep{0};  // clip frames per output second at that buffer
+  // clip positions at the start and end of the buffer, the wall time it was
+  // rendered at and the output's latency then (the first frame of that buffer
+  // is heard at renderedAt + latency). The last kClockHistory buffers are
+  // kept, each read as one through its own sequence count (odd while being
+  // written), so what a buffer rendered can still be looked up after the main
+  // thread missed a few buffers (a long frame, a stall).
   struct RenderClock {
-    double start = 0, end = 0, at = -1, latency = 0, step = 0;
+    double start = 0, end = 0, at = -1, latency = 0, step = 0;  // step: clip frames per output second
   };
+  static constexpr int kClockHistory = 64;
   void PublishClock(const RenderClock& c);
+  // The last buffer's clock (at below 0 while nothing has been rendered).
   RenderClock ReadClock() const;
+  // The clock of the latest kept buffer that rendered clip frame `frame`, if any.
+  bool FindClock(double frame, RenderClock& found) const;
 
   // ---- owned by the mixer side only
   struct Mix {
@@ -66,6 +67,15 @@ struct AudioVoice {
   const ClipData* Acquire();
   // Mixer side: the position reached; `ended` when a clip without loop ran out.
   void Finish(double reached, bool ended);
+
+ private:
+  struct ClockSlot {
+    std::atomic<std::uint32_t> seq{0};
+    std::atomic<double> start{0}, end{0}, at{-1}, latency{0}, step{0};
+  };
+  bool ReadSlot(std::uint64_t index, RenderClock& out) const;
+  std::array<ClockSlot, kClockHistory> clocks_{};
+  std::atomic<std::uint64_t> clocksWritten_{0};
 };
 
 }  // namespace bb::platform

@@ -140,11 +140,12 @@ void Input::QueueMouseMove(Vec2 position) {
   queue_.push_back(std::move(c));
 }
 
-void Input::QueueMouseButton(int button, bool down, Vec2 position) {
+void Input::QueueMouseButton(int button, bool down, Vec2 position, double at) {
   if (button < 0 || button > 2) return;
   Change c{Kind::MouseButton, {}, down};
   c.id = button;
   c.position = position;
+  c.at = at;
   queue_.push_back(std::move(c));
 }
 
@@ -154,11 +155,12 @@ void Input::QueueScroll(float lines) {
   queue_.push_back(std::move(c));
 }
 
-void Input::QueueTouch(int fingerId, TouchPhase phase, Vec2 position) {
+void Input::QueueTouch(int fingerId, TouchPhase phase, Vec2 position, double at) {
   Change c{Kind::Touch};
   c.id = fingerId;
   c.phase = phase;
   c.position = position;
+  c.at = at;
   queue_.push_back(std::move(c));
 }
 
@@ -323,7 +325,10 @@ void Input::BeginFrame() {
       later.push_back(std::move(c));
       continue;
     }
-    if (c.down && c.at >= 0 && (c.kind == Kind::Key || c.kind == Kind::PadButton)) pressTime_ = std::max(pressTime_, c.at);
+    const bool press = c.kind == Kind::Touch ? c.phase == TouchPhase::Began
+                                             : c.down && (c.kind == Kind::Key || c.kind == Kind::PadButton ||
+                                                          c.kind == Kind::MouseButton);
+    if (press && c.at >= 0) pressTime_ = std::max(pressTime_, c.at);
     Apply(c);
   }
   queue_ = std::move(later);

@@ -47,8 +47,9 @@ class Input {
   // A held key's automatic repeat arrived this frame (text editing uses it).
   bool GetKeyRepeat(std::string_view key) const;
   bool anyKeyDown() const { return anyDown_; }
-  // Wall time (MonotonicSeconds) of the latest key or pad button that went
-  // down this frame, as its event was stamped; below 0 when none was stamped.
+  // Wall time (MonotonicSeconds) of the latest press of this frame (a key, a
+  // pad button, a mouse button or a touch that began), as its event was
+  // stamped; below 0 when none was stamped.
   double pressTime() const { return pressTime_; }
   // The keys that went down this frame, in the order they were pressed.
   const std::vector<std::string>& KeysDownThisFrame() const { return downOrder_; }
@@ -88,9 +89,9 @@ class Input {
   // Down on the next frame, up on the one after.
   void Tap(std::string_view key);
   void QueueMouseMove(Vec2 position);
-  void QueueMouseButton(int button, bool down, Vec2 position);
+  void QueueMouseButton(int button, bool down, Vec2 position, double at = -1);
   void QueueScroll(float lines);
-  void QueueTouch(int fingerId, TouchPhase phase, Vec2 position);
+  void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, double at = -1);
   void QueueText(std::string_view utf8);
   void QueueGamepadAdded(int id, std::string name);
   void QueueGamepadRemoved(int id);

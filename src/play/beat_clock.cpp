@@ -12,6 +12,10 @@ namespace {
 constexpr double kFollow = 0.15;
 // A frame at 60 fps: further off than this the clock snaps.
 constexpr double kSnapSeconds = 1.0 / 60.0;
+// The usual frame is a running mean over about this many frames; a hitch
+// counts for no more than kLongestFrame in it.
+constexpr double kFrameMean = 0.1;
+constexpr double kLongestFrame = 0.05;
 
 }  // namespace
 
@@ -20,6 +24,8 @@ void BeatClock::Start(double beatDuration, double origin) {
   origin_ = origin;
   position_ = origin;
   lastStep_ = 0;
+  frameEstimate_ = 0;
+  lead_ = 0;
   ticked_ = 0;
   started_ = true;
 }
@@ -41,8 +47,15 @@ int BeatClock::Advance(double heardPosition, double frameSeconds, bool smooth) {
     position_ = std::abs(gap) > snap ? heardPosition : carried + kFollow * gap;
   }
   lastStep_ = std::max(0.0, position_ - before);
+  if (smooth && frameSeconds > 0) {
+    const double frame = std::min(frameSeconds, kLongestFrame);
+    frameEstimate_ = frameEstimate_ <= 0 ? frame : frameEstimate_ + kFrameMean * (frame - frameEstimate_);
+  }
+  // The next frame comes about a frame from now: a beat heard before half of
+  // that is nearer to this frame than to the next, and ticks now.
+  lead_ = smooth ? 0.5 * frameEstimate_ : 0.0;
   if (beatDuration_ <= 0) return 0;
-  const auto reached = static_cast<long long>(std::floor((position_ - origin_) / beatDuration_ + 1e-9));
+  const auto reached = static_cast<long long>(std::floor((position_ + lead_ - origin_) / beatDuration_ + 1e-9));
   if (reached <= ticked_) return 0;
   const long long crossed = reached - ticked_;
   ticked_ = reached;

@@ -4,7 +4,10 @@
 // the music player: the sound card's render clock, or the exact frame-time
 // position without one) and ticks once for every beat crossed, however long
 // the frame. On a sound card the position is smoothed against the frame time,
-// and snaps when it is more than a frame off.
+// and snaps when it is more than a frame off; a beat then ticks on the frame
+// nearest to when it is heard (it may come up to half a frame before it),
+// since a tick can only come at a frame. Headless, a beat ticks on the first
+// frame at or past it.
 
 namespace bb {
 
@@ -17,10 +20,13 @@ class BeatClock {
   // phase moves there and the beat it was in is counted as ticked.
   void Rephase(double position);
 
-  // The frame's heard position and its length; returns the beats crossed
-  // (0 while the position stands still or steps back). `smooth` on a sound
-  // card; off, the position is taken as it is (headless runs stay exact).
+  // The frame's heard position and the seconds since the last Advance;
+  // returns the beats ticked (0 while the position stands still or steps
+  // back). `smooth` on a sound card; off, the position is taken as it is and
+  // beats tick when reached (headless runs stay exact).
   int Advance(double heardPosition, double frameSeconds, bool smooth);
+  // Seconds before a beat at which it ticks (half the usual frame on a sound card, else 0).
+  double lead() const { return lead_; }
 
   bool started() const { return started_; }
   double position() const { return position_; }
@@ -44,6 +50,8 @@ class BeatClock {
   double origin_ = 0;
   double position_ = 0;
   double lastStep_ = 0;
+  double frameEstimate_ = 0;  // the usual frame length on a sound card (running mean)
+  double lead_ = 0;
   long long ticked_ = 0;
   bool started_ = false;
 };

@@ -9,7 +9,8 @@
 namespace bb {
 namespace {
 
-// Beats looked for ahead of the tick: the card renders a buffer or two ahead.
+// Beats looked for ahead of the tick: the card renders a buffer or two ahead,
+// and the music player keeps the clocks of its last buffers.
 constexpr long long kAhead = 2;
 
 platform::AudioSource* Music(const GameController& controller) {
@@ -35,23 +36,32 @@ bool ClockReport::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
-// Notes when each coming beat's first frame is heard while the buffer holding it is the last rendered.
+// Notes when each coming beat's first frame is heard, by the buffer that rendered it.
 void ClockReport::Watch() {
   const GameController* controller = GameController::Instance;
   platform::AudioSource* music = controller ? Music(*controller) : nullptr;
   if (!music || !music->clip()) return;
   const BeatClock& clock = controller->beatClock();
-  const double rate = music->clip()->frequency();
-  for (long long beat = clock.beat() + 1; beat <= clock.beat() + kAhead; ++beat) {
-    if (heard_.count(beat)) continue;
-    if (auto at = music->HeardAt(clock.BeatPosition(beat) * rate)) heard_[beat] = *at;
-  }
+  // A restart counts the beats from the song's start again.
+  if (clock.beat() < lastBeat_) heard_.clear();
+  lastBeat_ = clock.beat();
+  for (long long beat = clock.beat(); beat <= clock.beat() + kAhead; ++beat) Look(*controller, *music, beat);
+}
+
+void ClockReport::Look(const GameController& controller, const platform::AudioSource& music, long long beat) {
+  if (heard_.count(beat) || !music.clip()) return;
+  const double rate = music.clip()->frequency();
+  if (auto at = music.HeardAt(controller.beatClock().BeatPosition(beat) * rate)) heard_[beat] = *at;
 }
 
 void ClockReport::Note(long long beat) {
   if (!file_) return;
   const double tick = platform::MonotonicSeconds();
   Watch();
+  // Several beats may tick in one long frame: each is looked up.
+  if (const GameController* controller = GameController::Instance) {
+    if (platform::AudioSource* music = Music(*controller)) Look(*controller, *music, beat);
+  }
   auto it = heard_.find(beat);
   if (it == heard_.end()) {
     std::fprintf(file_, "{\"beat\": %lld, \"tick\": %.6f, \"heard\": null}\n", beat, tick);

@@ -12,7 +12,13 @@
 
 #include "platform/game_object.h"
 
+namespace bb::platform {
+class AudioSource;
+}
+
 namespace bb {
+
+class GameController;
 
 class ClockReport : public platform::Behaviour {
  public:
@@ -28,10 +34,12 @@ class ClockReport : public platform::Behaviour {
  private:
   void Note(long long beat);
   void Watch();
+  void Look(const GameController& controller, const platform::AudioSource& music, long long beat);
 
   std::FILE* file_ = nullptr;
   bool subscribed_ = false;
-  std::map<long long, double> heard_;  // beat -> wall time it is heard, noted while it renders
+  std::map<long long, double> heard_;  // beat -> wall time it is heard, noted once it has rendered
+  long long lastBeat_ = 0;
 };
 
 }  // namespace bb

@@ -226,11 +226,15 @@ void GameController::ListenForAnalyzerBeats() {
   if (events_) events_->onBeat.AddListener([this](analysis::Beat beat) { OnAnalyzerBeat(beat); }, this);
 }
 
+// The run's first beats are its count-in: the fight starts with the beat that
+// follows them as heard, on the beat clock, not after as many seconds of game
+// time (which a hitch or the sound card's latency would put off the beat).
 platform::Routine GameController::StartPause() {
-  Log::Info("INIT!!! Start pause = " + Num(4 * beatDuration));
-  float beats = 4;
-  if (!tutorial && CustomSong()) beats = 8;
-  co_await platform::WaitSeconds(beats * beatDuration);
+  const long long beats = !tutorial && CustomSong() ? 8 : 4;
+  Log::Info("INIT!!! Start pause = " + Num(static_cast<float>(beats) * beatDuration));
+  // The clock restarts for the run after this routine has started.
+  co_await platform::NextFrame();
+  co_await platform::WaitUntil([this, beats] { return clock_.beat() >= beats; });
   initialising = false;
   Log::Info("INITEND!!!");
 }
@@ -318,8 +322,14 @@ int GameController::AdvanceClock() {
   clock_.SetBeatDuration(beatDuration);
   bool onSoundCard = false;
   const double heard = HeardSongPosition(&onSoundCard);
-  clockWall_ = onSoundCard ? platform::MonotonicSeconds() : -1;
-  return clock_.Advance(heard, platform::Time::unscaledDeltaTime(), onSoundCard);
+  const double wall = onSoundCard ? platform::MonotonicSeconds() : -1;
+  // On a sound card the clock is carried by the wall time between two reads of
+  // the heard position, not by the frame's length: the two differ by however
+  // late this script ran in its frame.
+  double frame = platform::Time::unscaledDeltaTime();
+  if (onSoundCard && clockWall_ >= 0) frame = wall - clockWall_;
+  clockWall_ = wall;
+  return clock_.Advance(heard, frame, onSoundCard);
 }
 
 void GameController::RestartClock() {

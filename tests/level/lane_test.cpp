@@ -111,6 +111,70 @@ TEST_F(LaneWalk, SpeedFollowsTheTempoTheFactorAndDoubleTempo) {
   spawner().tuning = nullptr;
 }
 
+// With a visual offset the walk is drawn that much ahead: at the end of a
+// frame (when the picture is made) each walking enemy stands where its walk
+// takes it the offset later; the next frame walks on from where it stood, so
+// the fight is the same as without the offset.
+TEST_F(LaneWalk, TheVisualOffsetDrawsTheWalkAheadAndLeavesTheFightAlone) {
+  struct Case {
+    const char* what;
+    float offset;  // seconds
+    bool doubleTempo, paused;
+    float shown;  // how far ahead the walkers are drawn
+  };
+  const Case cases[] = {
+      {"no offset", 0, false, false, 0},
+      {"100 ms", 0.1f, false, false, 3},
+      {"100 ms in double tempo", 0.1f, true, false, 6},
+      {"100 ms while paused", 0.1f, false, true, 0},
+  };
+  float offset = 0;
+  spawner().hooks.visualOffset = [&offset] { return offset; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    offset = c.offset;
+    scene.doubleTempo = c.doubleTempo;
+    scene.paused = c.paused;
+    StandInEnemy& left = scene.PutInLane(spawner().leftLane, -200);
+    StandInEnemy& right = scene.PutInLane(spawner().rightLane, 200);
+    StandInEnemy& sliding = scene.PutInLane(spawner().leftLane, -300);
+    sliding.sliding = true;
+    std::vector<float> drawn, fight;
+    const auto drawing = scene.engine.beforeRender.Add([&](platform::Engine&) {
+      drawn = {left.x(), right.x(), sliding.x()};
+    });
+    // Read as the frame's scripts read them (the spawner put them back first).
+    const auto reading = scene.engine.afterInput.Add([&](platform::Engine&) { fight = {left.x(), right.x()}; });
+    const float walked = c.paused ? 0.0f : (c.doubleTempo ? 60.0f : 30.0f) * 0.25f;
+    Frame(0.25f);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_FLOAT_EQ(drawn[0], -200 + walked + c.shown);
+    EXPECT_FLOAT_EQ(drawn[1], 200 - walked - c.shown);
+    EXPECT_FLOAT_EQ(drawn[2], -300);  // a slide is drawn where it is
+    Frame(0.25f);
+    // The walk went on from where the enemies stood, not from their picture.
+    ASSERT_EQ(fight.size(), 2u);
+    EXPECT_FLOAT_EQ(fight[0], -200 + walked);
+    EXPECT_FLOAT_EQ(fight[1], 200 - walked);
+    EXPECT_FLOAT_EQ(drawn[0], -200 + 2 * walked + c.shown);
+    scene.engine.beforeRender.Remove(drawing);
+    scene.engine.afterInput.Remove(reading);
+    spawner().leftLane.Clear();
+    spawner().rightLane.Clear();
+  }
+  // Switched off and on again (which stops its routines), the spawner still draws the walk ahead.
+  offset = 0.1f;
+  scene.doubleTempo = scene.paused = false;
+  spawner().gameObject().SetActive(false);
+  spawner().gameObject().SetActive(true);
+  StandInEnemy& left = scene.PutInLane(spawner().leftLane, -200);
+  float drawn = 0;
+  const auto drawing = scene.engine.beforeRender.Add([&](platform::Engine&) { drawn = left.x(); });
+  Frame(0.25f);
+  scene.engine.beforeRender.Remove(drawing);
+  EXPECT_FLOAT_EQ(drawn, -200 + 7.5f + 3);
+}
+
 TEST_F(LaneWalk, SpacingPushesTheEnemyBehindOutwardsBeforeItWalks) {
   // Right lane: 3 apart, the front one wants 4 behind it, the back one 2 in front.
   StandInEnemy& front = scene.PutInLane(spawner().rightLane, 100, 0);

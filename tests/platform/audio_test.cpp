@@ -225,6 +225,41 @@ TEST_F(AudioOutputTest, PositionFollowsTheSamplesConsumedAndClipsAreResampled) {
   EXPECT_EQ(w.source->timeSamples(), 2048);
 }
 
+// When a clip frame is heard is known from the buffer that rendered it, also
+// after the main thread missed many buffers (a long frame, a stall), as long
+// as that buffer is among the last ones kept.
+TEST_F(AudioOutputTest, TheHeardTimeOfAFrameComesFromTheBufferThatRenderedIt) {
+  World w;
+  w.source->SetClip(AudioClip::Create("song", 441000, 2, 44100));
+  w.source->Play();
+  w.engine.Step();
+  output.SetLatency(0.03);
+  std::vector<float> out(2048, 0.0f);
+  // Forty buffers of 1024 frames, rendered 25 ms apart (the card's own pace).
+  for (int i = 0; i < 40; ++i) output.Render(out.data(), 1024, 10.0 + 0.025 * i);
+  struct Case {
+    double frame;
+    double heard;  // below 0: none
+  };
+  const Case cases[] = {
+      {1024.0 * 39 + 512, 10.0 + 0.025 * 39 + 0.03 + 512 / 44100.0},  // the last buffer
+      {1024.0 * 5, 10.0 + 0.025 * 5 + 0.03},                          // 35 buffers back
+      {1024.0 * 40, -1},                                               // not rendered yet
+  };
+  for (const Case& c : cases) {
+    const auto heard = w.source->HeardAt(c.frame);
+    if (c.heard < 0) {
+      EXPECT_FALSE(heard) << c.frame;
+    } else {
+      ASSERT_TRUE(heard) << c.frame;
+      EXPECT_NEAR(*heard, c.heard, 1e-9) << c.frame;
+    }
+  }
+  // Older than the kept buffers: no longer known.
+  for (int i = 40; i < 40 + AudioVoice::kClockHistory; ++i) output.Render(out.data(), 1024, 10.0 + 0.025 * i);
+  EXPECT_FALSE(w.source->HeardAt(1024.0 * 5));
+}
+
 TEST_F(AudioOutputTest, TwoPlayersSumWithTheirVolumeAndPitch) {
   World w;
   AudioSource* a = w.source;

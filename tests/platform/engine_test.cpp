@@ -271,6 +271,49 @@ TEST(Input, APressKeepsItsEventTimeForTheFrameItIsSeenIn) {
   EXPECT_LT(engine.input().pressTime(), 0);
 }
 
+// Every kind of press carries its event's time; a touch that only moves or
+// lifts, a release and an unstamped press do not.
+TEST(Input, TouchesAndClicksKeepTheirEventTimeLikeKeys) {
+  struct Case {
+    const char* what;
+    void (*queue)(Input&);
+    double expected;  // below 0: no stamped press this frame
+  };
+  const Case cases[] = {
+      {"a touch begins", [](Input& in) { in.QueueTouch(4, TouchPhase::Began, {10, 20}, 7.5); }, 7.5},
+      {"a click", [](Input& in) { in.QueueMouseButton(0, true, {10, 20}, 7.25); }, 7.25},
+      {"two fingers, the later counts",
+       [](Input& in) {
+         in.QueueTouch(1, TouchPhase::Began, {10, 20}, 7.75);
+         in.QueueTouch(2, TouchPhase::Began, {30, 20}, 7.5);
+       },
+       7.75},
+      {"an unstamped touch", [](Input& in) { in.QueueTouch(4, TouchPhase::Began, {10, 20}); }, -1},
+      {"a click released", [](Input& in) { in.QueueMouseButton(0, false, {10, 20}, 7.25); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    c.queue(engine.input());
+    engine.Step();
+    if (c.expected < 0) {
+      EXPECT_LT(engine.input().pressTime(), 0);
+    } else {
+      EXPECT_EQ(engine.input().pressTime(), c.expected);
+    }
+  }
+  // A finger that moves and lifts after it began is no new press.
+  Engine engine;
+  engine.input().QueueTouch(4, TouchPhase::Began, {10, 20}, 7.5);
+  engine.Step();
+  engine.input().QueueTouch(4, TouchPhase::Moved, {12, 20}, 7.6);
+  engine.input().QueueTouch(4, TouchPhase::Ended, {12, 20}, 7.7);
+  engine.Step();
+  ASSERT_EQ(engine.input().touchCount(), 1);
+  EXPECT_EQ(engine.input().touches()[0].phase, TouchPhase::Ended);
+  EXPECT_LT(engine.input().pressTime(), 0);
+}
+
 TEST(Time, DeltaTimeScalesAndIsCapped) {
   Engine engine;
   engine.timeScale = 0.5f;

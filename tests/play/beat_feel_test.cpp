@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_output.h"
@@ -233,6 +236,7 @@ struct ClockCase {
   double longFrameAt, longFrame;
   int pauses;  // pause/resume pairs of 0.4 s each, one every 4 s from 3 s
   double seconds;
+  double lateScripts = 0;  // the frame's scripts read the clock up to this long after the frame began
 };
 
 TEST(HeardBeatClock, EveryTickWithinAFrameOfItsHeardBeatAfterEachHitch) {
@@ -242,11 +246,15 @@ TEST(HeardBeatClock, EveryTickWithinAFrameOfItsHeardBeatAfterEachHitch) {
       {"one 500 ms frame", 1.0, 0, 0, 4.0, 0.5, 0, 12},
       {"card 0.5 % fast", 1.005, 0, 0, 0, 0, 0, 40},
       {"five pause/resume pairs", 1.0, 0, 0, 0, 0, 5, 25},
+      {"scripts run up to 6 ms late in their frames", 1.0, 0, 0, 0, 0, 0, 12, 0.006},
   };
   constexpr double kFrameWall = 1.0 / 60.0;
   for (const ClockCase& c : cases) {
     double wall = 0;
-    platform::SetMonotonicSource([&wall] { return wall; });
+    double late = 0;  // of this frame's scripts
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> lateness(0.0, c.lateScripts);
+    platform::SetMonotonicSource([&wall, &late] { return wall + late; });
     {
       DrivenCard card(c.cardRate);
       PlayWorld world;
@@ -258,7 +266,7 @@ TEST(HeardBeatClock, EveryTickWithinAFrameOfItsHeardBeatAfterEachHitch) {
       world.music->Play();
       card.Stall(c.audioStallAt, c.audioStall);
       std::vector<std::pair<long long, double>> ticks;
-      g.beatTicked.Add([&](long long beat) { ticks.emplace_back(beat, wall); }, &world);
+      g.beatTicked.Add([&](long long beat) { ticks.emplace_back(beat, platform::MonotonicSeconds()); }, &world);
       std::vector<std::pair<double, double>> hitches;  // wall spans after which ticks are checked
       if (c.audioStall > 0) hitches.emplace_back(c.audioStallAt, c.audioStallAt + c.audioStall);
       bool longDone = false;
@@ -283,7 +291,8 @@ TEST(HeardBeatClock, EveryTickWithinAFrameOfItsHeardBeatAfterEachHitch) {
           ++pausesDone;
         }
         wall += dt;
-        card.RunUntil(wall, *world.music);
+        late = c.lateScripts > 0 ? lateness(random) : 0.0;
+        card.RunUntil(wall + late, *world.music);
         world.engine.StepWithDelta(dt);
       }
       ASSERT_GT(ticks.size(), 20u) << c.what;
@@ -299,10 +308,68 @@ TEST(HeardBeatClock, EveryTickWithinAFrameOfItsHeardBeatAfterEachHitch) {
         const double heard = card.HeardAt(static_cast<double>(beat) * 60.0 / 156.0 * 44100.0);
         if (settling || heard < 0) continue;
         ++checked;
-        EXPECT_LE(std::abs(at - heard), kFrameWall + 1e-3)
+        // A tick can only come at a frame: on the one nearest to the heard beat.
+        EXPECT_LE(std::abs(at - heard), kFrameWall / 2 + c.lateScripts + 1e-3)
             << c.what << ": beat " << beat << " ticked at " << at << ", heard at " << heard;
       }
       EXPECT_GT(checked, 15) << c.what;
+    }
+    platform::SetMonotonicSource(nullptr);
+  }
+}
+
+// The count-in is the song's first four beats as heard: the first beat the
+// fight counts is the fifth, headless, on a card that plays 30 ms after it
+// renders, and after a hitch of a whole second inside the count-in (game time,
+// capped at a third of a second a frame, would have run two beats short).
+TEST(HeardBeatClock, TheCountInEndsWithItsFourthHeardBeat) {
+  struct Case {
+    const char* what;
+    bool card;
+    double hitchAt, hitch;  // seconds after the run starts; the frame's length
+  };
+  const Case cases[] = {
+      {"headless", false, 0, 0},
+      {"on a sound card", true, 0, 0},
+      {"a one-second frame in the count-in", true, 0.2, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double wall = 0;
+    platform::SetMonotonicSource([&wall] { return wall; });
+    {
+      std::optional<DrivenCard> card;
+      if (c.card) card.emplace(1.0);
+      PlayWorld world;
+      world.level->SetSong(test::ClickTrack("clicks", 16, 156), 156);
+      world.MakeController();
+      GameController& g = *world.controller;
+      auto step = [&](double dt) {
+        wall += dt;
+        if (card) card->RunUntil(wall, *world.music);
+        world.engine.StepWithDelta(dt);
+      };
+      // The song is analysed on a worker first.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!g.timerRunning && std::chrono::steady_clock::now() < until) {
+        step(1.0 / 60.0);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      ASSERT_TRUE(g.timerRunning);
+      const double runStart = wall;
+      bool hitched = false;
+      long long firstCounted = -1;
+      while (firstCounted < 0 && wall < runStart + 5) {
+        double dt = 1.0 / 60.0;
+        if (c.hitch > 0 && !hitched && wall >= runStart + c.hitchAt) {
+          dt = c.hitch;
+          hitched = true;
+        }
+        step(dt);
+        if (g.beatsPlayed > 0) firstCounted = g.beatClock().beat();
+      }
+      EXPECT_EQ(firstCounted, 5);
+      EXPECT_EQ(g.beatsPlayed, 1);
     }
     platform::SetMonotonicSource(nullptr);
   }

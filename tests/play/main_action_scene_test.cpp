@@ -313,6 +313,35 @@ TEST_F(MainActionRun, AStrikeOnTheBeatKillsTheHeadAndTheControllerCountsIt) {
   EXPECT_EQ(parts().controller->misses, 0);
 }
 
+// A stored visual offset shows the enemies' walk that much ahead in the
+// picture of the real scene, while the fight goes on from where they stand.
+TEST_F(MainActionRun, TheStoredVisualOffsetDrawsTheWalkingEnemiesAhead) {
+  platform::Prefs::SetFloat("VisualOffset", 200);
+  ASSERT_TRUE(PassSyncPhase());
+  EXPECT_FLOAT_EQ(parts().controller->visualOffset, 0.2f);
+  EnemySpawner& spawner = *parts().spawner;
+  LaneEnemy* walker = nullptr;
+  for (int frame = 0; frame < 60 * 10 && !walker; ++frame) {
+    engine.Step();
+    for (Lane* lane : {&spawner.leftLane, &spawner.rightLane}) {
+      if (lane->head() && !lane->head()->sliding && spawner.laneSpeed > 0) walker = lane->head();
+    }
+  }
+  ASSERT_NE(walker, nullptr);
+  float drawn = 0, standing = 0;
+  const auto drawing = engine.beforeRender.Add([&](platform::Engine&) { drawn = walker->x(); });
+  const auto reading = engine.afterInput.Add([&](platform::Engine&) { standing = walker->x(); });
+  engine.Step();  // drawn at the end of this frame
+  engine.beforeRender.Remove(drawing);
+  engine.Step();  // the next frame starts from where the enemy stood
+  engine.afterInput.Remove(reading);
+  ASSERT_TRUE(spawner.leftLane.Contains(*walker) || spawner.rightLane.Contains(*walker));
+  const float ahead = 0.2f * walker->speed * spawner.laneSpeed * spawner.LaneSpeedScale() *
+                      (parts().controller->doubleTempo ? 2.0f : 1.0f) * (walker->isLeft ? 1.0f : -1.0f);
+  EXPECT_NE(ahead, 0.0f);
+  EXPECT_NEAR(drawn - standing, ahead, 1e-3f);
+}
+
 TEST_F(MainActionRun, AnEnemyLeftAloneHurtsTheFighterAndBreaksTheCombo) {
   engine.StepFrames(2);
   const int health = parts().fighter->health;

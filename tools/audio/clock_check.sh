@@ -4,9 +4,11 @@
 # pulseaudio-utils; install them first), plays a built-in level in a window
 # under Xvfb with the built-in player and --clock-report, and prints the
 # tick-to-heard offsets of every beat: steady, with five 200 ms stalls of the
-# whole process (SIGSTOP/SIGCONT), and with five 500 ms stalls of the main thread.
+# whole process (SIGSTOP/SIGCONT), with five 500 ms stalls of the main thread,
+# and with a card 0.5 % fast (the game opens the card at 44321 Hz and mixes for
+# 44100: the card plays the music 0.5 % fast by the system's clock).
 # Usage: clock_check.sh BIN_DIR [LEVEL] [SECONDS_LIMIT]   (about 4 minutes a run for level 5)
-# CLOCK_CHECK_RUNS picks runs (default "steady process_stalls main_stalls");
+# CLOCK_CHECK_RUNS picks runs (default "steady process_stalls main_stalls fast_card");
 # CLOCK_CHECK_KEEP=DIR keeps the reports.
 set -euo pipefail
 bin=${1:?usage: clock_check.sh BIN_DIR [LEVEL] [SECONDS_LIMIT]}
@@ -39,7 +41,10 @@ run() {  # name, extra arguments...
   shift
   # Relax: the fighter cannot die, so the whole song plays.
   local args=(--data "$work/data" --level "$level" --difficulty relax --autoplay --clock-report "$work/$name.json" "$@")
-  DISPLAY=$display SDL_AUDIODRIVER=pulseaudio "$bin/beatbrawl" "${args[@]}" >"$work/$name.log" 2>&1 &
+  echo "$name: load average at the start $(cut -d' ' -f1-3 /proc/loadavg)"
+  local card=()
+  [ "$name" = fast_card ] && card=(BB_AUDIO_CARD_RATE=44321)
+  env "${card[@]}" DISPLAY="$display" SDL_AUDIODRIVER=pulseaudio "$bin/beatbrawl" "${args[@]}" >"$work/$name.log" 2>&1 &
   local pid=$!
   if [ "$name" = process_stalls ]; then
     # Whole-process stalls at 20, 50, 80, 110 and 140 s of wall time.
@@ -55,8 +60,12 @@ run() {  # name, extra arguments...
   local start=$SECONDS lines=0 still=0
   while kill -0 "$pid" 2>/dev/null; do
     sleep 1
+    # The server's own view of the game's stream: what it holds and what the sink adds.
+    pactl list sink-inputs 2>/dev/null | grep -E "Buffer Latency|Sink Latency" >>"$work/$name.latency" || true
     local now
-    now=$(cat "$work/$name.json" 2>/dev/null | wc -l)
+    # The report appears once the level has loaded (a missing file is no lines yet).
+    now=0
+    [ -f "$work/$name.json" ] && now=$(wc -l <"$work/$name.json")
     if [ "$now" -gt 0 ] && [ "$now" -eq "$lines" ]; then still=$((still + 1)); else still=0; fi
     lines=$now
     if [ "$still" -ge 6 ] || { [ "$limit" -gt 0 ] && [ $((SECONDS - start)) -ge "$limit" ]; }; then
@@ -65,13 +74,19 @@ run() {  # name, extra arguments...
   done
   wait "$pid" || true
   python3 "$here/clock_check_report.py" "$name" "$work/$name.json"
+  if [ -s "$work/$name.latency" ]; then
+    # Sampled once a second: buffer + sink latency of the stream, against the one buffer the game assumes.
+    awk '/Buffer Latency/ {b = $3} /Sink Latency/ {print (b + $3) / 1000}' "$work/$name.latency" | sort -n |
+      awk -v name="$name" '{v[NR] = $1} END {if (NR) printf "%s: the server holds %.1f ms (median of %d samples; %.1f to %.1f) of the stream before it is heard\n", name, v[int((NR + 1) / 2)], NR, v[1], v[NR]}'
+  fi
   if [ -n "${CLOCK_CHECK_KEEP:-}" ]; then mkdir -p "$CLOCK_CHECK_KEEP" && cp "$work/$name.json" "$CLOCK_CHECK_KEEP/"; fi
 }
-runs=${CLOCK_CHECK_RUNS:-steady process_stalls main_stalls}
+runs=${CLOCK_CHECK_RUNS:-steady process_stalls main_stalls fast_card}
 for which in $runs; do
   case $which in
     steady) run steady ;;
     process_stalls) run process_stalls ;;
     main_stalls) run main_stalls --stall-main 20:500,50:500,80:500,110:500,140:500 ;;
+    fast_card) run fast_card ;;
   esac
 done

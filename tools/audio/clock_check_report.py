@@ -38,8 +38,13 @@ def summary(label, chosen):
 
 print(f"{name}: {len(rows)} ticks, {len(rows) - len(heard)} without a heard time")
 summary("whole run", heard)
-# A hitch shows as ticks bunched after a gap: leave out the second that follows each.
-hitches = [b["tick"] for a, b in zip(rows, rows[1:]) if b["beat"] == a["beat"] + 1 and b["tick"] - a["tick"] < 0.03]
+# A hitch shows as ticks bunched after a gap, or as one tick that comes a
+# tenth of a second or more later than the beat's period says (a stall within
+# one beat): leave out the second that follows each.
+steps = sorted(b["tick"] - a["tick"] for a, b in zip(rows, rows[1:]) if b["beat"] == a["beat"] + 1)
+period = steps[len(steps) // 2] if steps else 0.0
+hitches = [b["tick"] for a, b in zip(rows, rows[1:]) if b["beat"] == a["beat"] + 1 and
+           (b["tick"] - a["tick"] < 0.03 or b["tick"] - a["tick"] > period + 0.1)]
 settled = [r for r in heard if not any(-0.05 <= r["tick"] - h < 1.0 for h in hitches)]
 if settled:
-    summary(f"after each hitch ({len(hitches)} bunched ticks, the second after each left out)", settled)
+    summary(f"after each hitch ({len(hitches)} hitches seen, the second after each left out)", settled)

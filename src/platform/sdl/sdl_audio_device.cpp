@@ -22,6 +22,10 @@ bool SdlAudioDevice::Open() {
   subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = kRate;
+  // BB_AUDIO_CARD_RATE (Hz) opens the card at another rate than the mix's, so
+  // that it plays the mix that much fast or slow, as a card whose clock is off
+  // does (tools/audio/clock_check.sh measures the beat clock against one).
+  if (const char* rate = std::getenv("BB_AUDIO_CARD_RATE")) want.freq = std::clamp(std::atoi(rate), 8000, 192000);
   want.format = AUDIO_F32SYS;
   want.channels = 2;
   want.samples = kBufferFrames;

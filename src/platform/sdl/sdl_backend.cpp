@@ -315,7 +315,8 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
                          : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
       if (button >= 0)
         in.QueueMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
-                            {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                            {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                            EventTime(e.button.timestamp));
       break;
     }
     case SDL_MOUSEWHEEL:
@@ -326,7 +327,8 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
     case SDL_FINGERUP: {
       const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-      in.QueueTouch(static_cast<int>(e.tfinger.fingerId), phase, TouchToDesign(e.tfinger.x, e.tfinger.y));
+      in.QueueTouch(static_cast<int>(e.tfinger.fingerId), phase, TouchToDesign(e.tfinger.x, e.tfinger.y),
+                    EventTime(e.tfinger.timestamp));
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:

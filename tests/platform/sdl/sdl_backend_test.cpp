@@ -11,6 +11,7 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/log.h"
+#include "platform/monotonic_clock.h"
 #include "platform/presentation.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
@@ -201,6 +202,40 @@ TEST_F(SdlBackendTest, AVirtualGamepadPressesEachNamedButtonOnceAndAnEngineAfter
   }
   EXPECT_EQ(engine->input().gamepads().size(), 1u);
   EXPECT_EQ(downs, (std::vector<std::string>{"B"}));
+}
+
+// SDL stamps what it queues; each kind of press reaches the game with that
+// stamp on the monotonic clock, so the judge can place it where it happened.
+TEST_F(SdlBackendTest, KeysClicksAndTouchesArriveWithTheirEventTime) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+  };
+  std::vector<Case> cases(3);
+  cases[0].what = "a key";
+  cases[0].event.type = SDL_KEYDOWN;
+  cases[0].event.key.keysym.scancode = SDL_SCANCODE_LEFT;
+  cases[1].what = "a click";
+  cases[1].event.type = SDL_MOUSEBUTTONDOWN;
+  cases[1].event.button.button = SDL_BUTTON_LEFT;
+  cases[2].what = "a finger";
+  cases[2].event.type = SDL_FINGERDOWN;
+  cases[2].event.tfinger.fingerId = 3;
+  cases[2].event.tfinger.x = 0.5f;
+  cases[2].event.tfinger.y = 0.5f;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine->Step();  // nothing pressed
+    ASSERT_LT(engine->input().pressTime(), 0);
+    const double before = MonotonicSeconds();
+    ASSERT_EQ(SDL_PushEvent(&c.event), 1) << SDL_GetError();
+    engine->Step();
+    const double after = MonotonicSeconds();
+    // SDL's stamp counts whole milliseconds.
+    EXPECT_GE(engine->input().pressTime(), before - 0.002);
+    EXPECT_LE(engine->input().pressTime(), after);
+  }
+  EXPECT_EQ(engine->input().touchCount(), 1);
 }
 
 TEST_F(SdlBackendTest, ResolutionRequestsReachTheWindow) {
