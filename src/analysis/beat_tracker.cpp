@@ -1,7 +1,9 @@
 #include "analysis/beat_tracker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 namespace bb::analysis {
 namespace {
@@ -43,6 +45,9 @@ void BeatTracker::Init(float frameLength) {
   estimation_ = std::make_shared<TempoEstimation>();
   pendingJob_ = {};
   pending_ = false;
+  known_.clear();
+  ahead_.clear();
+  aheadFirst_ = 0;
   tempo_ = TempoState{};
   sampleCount_ = 0;
   beatFrames_.clear();
@@ -69,16 +74,71 @@ void BeatTracker::ApplyPendingEstimation() {
   estimation_->Apply(tempo_);
 }
 
+void BeatTracker::KnowSignal(std::vector<float> signal) {
+  known_ = std::move(signal);
+  ahead_.clear();
+  aheadFirst_ = 0;
+}
+
+std::shared_ptr<TempoEstimation> BeatTracker::TakeAhead(int s) {
+  if (known_.empty()) return nullptr;
+  const int index = (s - aheadFirst_) / kSnapshotInterval;
+  if (s < aheadFirst_ || index >= static_cast<int>(ahead_.size())) {
+    // The next batch: the snapshots from `s` on whose values are all known.
+    constexpr int kBatch = 32;
+    ahead_.clear();
+    aheadFirst_ = s;
+    for (int at = s; at < static_cast<int>(known_.size()) && ahead_.size() < kBatch; at += kSnapshotInterval) {
+      auto estimation = std::make_shared<TempoEstimation>();
+      std::copy_n(known_.begin() + (at - kSignalLength + 1), kSignalLength, estimation->snapshot.begin());
+      ahead_.push_back(std::move(estimation));
+    }
+    if (ahead_.empty()) return nullptr;
+    struct Batch {
+      std::atomic<int> next{0};
+      std::atomic<int> done{0};
+    };
+    auto batch = std::make_shared<Batch>();
+    const int count = static_cast<int>(ahead_.size());
+    const auto work = [batch, estimations = ahead_, count] {
+      for (int i; (i = batch->next.fetch_add(1)) < count;) {
+        estimations[static_cast<std::size_t>(i)]->Measure();
+        batch->done.fetch_add(1, std::memory_order_acq_rel);
+        batch->done.notify_all();
+      }
+    };
+    try {
+      for (int i = 0; i < std::min(pool_.ThreadCount(), count - 1); ++i) pool_.Submit(work);
+    } catch (const std::exception&) {
+      // Fewer helpers: the rest is measured here.
+    }
+    work();
+    for (int done = batch->done.load(std::memory_order_acquire); done < count;
+         done = batch->done.load(std::memory_order_acquire)) {
+      batch->done.wait(done, std::memory_order_acquire);
+    }
+    return ahead_.front();
+  }
+  return ahead_[static_cast<std::size_t>(index)];
+}
+
 void BeatTracker::AddSample(float sample) {
   const int s = sampleCount_;
   signalBuffer_[s % kSignalLength] = sample;
   if (s > kSignalLength && s % kSnapshotInterval == 0) {
     ApplyPendingEstimation();
+    auto ahead = TakeAhead(s);
     std::lock_guard lock(mutex_);
     auto& snapshot = estimation_->snapshot;
     for (int i = 0; i < kSignalLength; ++i) snapshot[i] = signalBuffer_[(s + i + 1) % kSignalLength];
     tempo_.phaseAtSnapshot = tempo_.beatCounter;
-    pendingJob_ = pool_.Submit([estimation = estimation_] { estimation->Measure(); });
+    if (ahead && ahead->snapshot == snapshot) {
+      estimation_ = std::move(ahead);
+      pendingJob_ = {};
+    } else {
+      if (ahead) KnowSignal({});
+      pendingJob_ = pool_.Submit([estimation = estimation_] { estimation->Measure(); });
+    }
     pending_ = true;
   }
   {
