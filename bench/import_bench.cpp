@@ -1,13 +1,21 @@
 // A player's song imported as beatbrawl-analyze imports it (decode at 44.1 kHz,
-// then the whole-song analysis) beside `mpg123 -q -s FILE > /dev/null` on the
-// same file in the same iteration, the whole process (its worker threads and
-// the mpg123 child too) pinned to the first 4 or 2 processors it may use.
+// the frame spectra worked out beside it, then the whole-song analysis) beside
+// `mpg123 -q -s FILE > /dev/null` on the same file in the same iteration, the
+// whole process (its worker threads and the mpg123 child too) pinned to the
+// first 4 or 2 processors it may use. The game's worker pool is sized once, by
+// the processors the process may use when it starts, so each size is run in a
+// process of its own started on that many processors, e.g.
+//   taskset -c 4-7 bb_bench --benchmark_filter='ImportThree.*/4/'
+//   taskset -c 4,5 bb_bench --benchmark_filter='ImportThree.*/2/'
+// (a size whose pool does not match is skipped and says so).
 // The song is 3 minutes of 44.1 kHz stereo VBR (lame -V 2), made once per run
 // with sox and lame. Counters:
 //   import_to_mpg123      (decode + analysis) / mpg123     goal: 0.5 on 4 cores, 0.75 on 2
-//   decode_to_mpg123      the game's decode alone / mpg123
+//   decode_to_mpg123      the game's decode alone (spectra included) / mpg123
+//   analysis_to_mpg123    the analysis after the decode / mpg123
 //   sequential_to_mpg123  one decoder reading the whole file / mpg123
 //   cores                 processors the run was pinned to (fewer when the machine has fewer)
+//   pool_threads          the worker pool's threads
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -82,6 +90,15 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   CPU_ZERO(&before);
   sched_getaffinity(0, sizeof before, &before);
   const int cores = Pin(static_cast<int>(state.range(0)));
+  const int threads = bb::platform::WorkerPool::Shared().ThreadCount();
+  if (threads != bb::platform::WorkerPool::SharedThreads(cores)) {
+    Unpin(before);
+    state.SkipWithError(("the worker pool has " + std::to_string(threads) + " threads, sized for other than " +
+                         std::to_string(cores) + " processors: run this size under taskset -c on " +
+                         std::to_string(cores) + " processors")
+                            .c_str());
+    return;
+  }
   const std::string reference = "mpg123 -q -s '" + song + "' > /dev/null";
   double mpg123 = 0, decode = 0, analysis = 0, sequential = 0;
   for (auto _ : state) {
@@ -126,6 +143,8 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   Unpin(before);
   state.counters["import_to_mpg123"] = (decode + analysis) / mpg123;
   state.counters["decode_to_mpg123"] = decode / mpg123;
+  state.counters["analysis_to_mpg123"] = analysis / mpg123;
+  state.counters["pool_threads"] = threads;
   state.counters["sequential_to_mpg123"] = sequential / mpg123;
   state.counters["mpg123_ms"] = 1000.0 * mpg123 / static_cast<double>(state.iterations());
   state.counters["cores"] = cores;

@@ -46,8 +46,8 @@ void BeatTracker::Init(float frameLength) {
   pendingJob_ = {};
   pending_ = false;
   known_.clear();
-  ahead_.clear();
-  aheadFirst_ = 0;
+  batch_ = nullptr;
+  nextBatch_ = nullptr;
   tempo_ = TempoState{};
   sampleCount_ = 0;
   beatFrames_.clear();
@@ -76,50 +76,65 @@ void BeatTracker::ApplyPendingEstimation() {
 
 void BeatTracker::KnowSignal(std::vector<float> signal) {
   known_ = std::move(signal);
-  ahead_.clear();
-  aheadFirst_ = 0;
+  batch_ = nullptr;
+  nextBatch_ = nullptr;
+}
+
+struct BeatTracker::Batch {
+  int first = 0;  // the sample of the first snapshot; the others follow every 20 samples
+  std::vector<std::shared_ptr<TempoEstimation>> estimations;
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+
+  void Measure() {
+    const int count = static_cast<int>(estimations.size());
+    for (int i; (i = next.fetch_add(1)) < count;) {
+      estimations[static_cast<std::size_t>(i)]->Measure();
+      done.fetch_add(1, std::memory_order_acq_rel);
+      done.notify_all();
+    }
+  }
+};
+
+std::shared_ptr<BeatTracker::Batch> BeatTracker::StartBatch(int first) {
+  constexpr int kBatch = 16;
+  auto batch = std::make_shared<Batch>();
+  batch->first = first;
+  for (int at = first; at < static_cast<int>(known_.size()) && batch->estimations.size() < kBatch;
+       at += kSnapshotInterval) {
+    auto estimation = std::make_shared<TempoEstimation>();
+    std::copy_n(known_.begin() + (at - kSignalLength + 1), kSignalLength, estimation->snapshot.begin());
+    batch->estimations.push_back(std::move(estimation));
+  }
+  if (batch->estimations.empty()) return nullptr;
+  try {
+    const int helpers = std::min(pool_.ThreadCount(), static_cast<int>(batch->estimations.size()));
+    for (int i = 0; i < helpers; ++i) pool_.Submit([batch] { batch->Measure(); });
+  } catch (const std::exception&) {
+    // Fewer helpers: what is left is measured by the feeding thread when it gets there.
+  }
+  return batch;
 }
 
 std::shared_ptr<TempoEstimation> BeatTracker::TakeAhead(int s) {
   if (known_.empty()) return nullptr;
-  const int index = (s - aheadFirst_) / kSnapshotInterval;
-  if (s < aheadFirst_ || index >= static_cast<int>(ahead_.size())) {
-    // The next batch: the snapshots from `s` on whose values are all known.
-    constexpr int kBatch = 32;
-    ahead_.clear();
-    aheadFirst_ = s;
-    for (int at = s; at < static_cast<int>(known_.size()) && ahead_.size() < kBatch; at += kSnapshotInterval) {
-      auto estimation = std::make_shared<TempoEstimation>();
-      std::copy_n(known_.begin() + (at - kSignalLength + 1), kSignalLength, estimation->snapshot.begin());
-      ahead_.push_back(std::move(estimation));
+  if (!batch_ || s >= batch_->first + kSnapshotInterval * static_cast<int>(batch_->estimations.size())) {
+    // The batch measured meanwhile becomes the current one, and the one after it starts.
+    batch_ = nextBatch_ && nextBatch_->first == s ? std::move(nextBatch_) : StartBatch(s);
+    nextBatch_ = nullptr;
+    if (!batch_) return nullptr;
+    nextBatch_ = StartBatch(s + kSnapshotInterval * static_cast<int>(batch_->estimations.size()));
+    // Lend a hand with the current batch, then wait for what the helpers are still on.
+    batch_->Measure();
+    const int count = static_cast<int>(batch_->estimations.size());
+    for (int done = batch_->done.load(std::memory_order_acquire); done < count;
+         done = batch_->done.load(std::memory_order_acquire)) {
+      batch_->done.wait(done, std::memory_order_acquire);
     }
-    if (ahead_.empty()) return nullptr;
-    struct Batch {
-      std::atomic<int> next{0};
-      std::atomic<int> done{0};
-    };
-    auto batch = std::make_shared<Batch>();
-    const int count = static_cast<int>(ahead_.size());
-    const auto work = [batch, estimations = ahead_, count] {
-      for (int i; (i = batch->next.fetch_add(1)) < count;) {
-        estimations[static_cast<std::size_t>(i)]->Measure();
-        batch->done.fetch_add(1, std::memory_order_acq_rel);
-        batch->done.notify_all();
-      }
-    };
-    try {
-      for (int i = 0; i < std::min(pool_.ThreadCount(), count - 1); ++i) pool_.Submit(work);
-    } catch (const std::exception&) {
-      // Fewer helpers: the rest is measured here.
-    }
-    work();
-    for (int done = batch->done.load(std::memory_order_acquire); done < count;
-         done = batch->done.load(std::memory_order_acquire)) {
-      batch->done.wait(done, std::memory_order_acquire);
-    }
-    return ahead_.front();
   }
-  return ahead_[static_cast<std::size_t>(index)];
+  const int index = (s - batch_->first) / kSnapshotInterval;
+  if (s < batch_->first || (s - batch_->first) % kSnapshotInterval != 0) return nullptr;
+  return batch_->estimations[static_cast<std::size_t>(index)];
 }
 
 void BeatTracker::AddSample(float sample) {

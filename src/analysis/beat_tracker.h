@@ -81,6 +81,9 @@ class BeatTracker {
   void ApplyPendingEstimation();
   // The estimation measured ahead for the snapshot at sample `s`; null when there is none.
   std::shared_ptr<TempoEstimation> TakeAhead(int s);
+  struct Batch;
+  // The estimations of the snapshots from sample `first` on, handed to the pool.
+  std::shared_ptr<Batch> StartBatch(int first);
   void AddBeat(int frame, float length);
   int NextBeatIndexLocked(int index) const;
   int PrevBeatIndexLocked(int index) const;
@@ -93,9 +96,9 @@ class BeatTracker {
   platform::JobHandle pendingJob_;
   bool pending_ = false;
   std::vector<float> known_;
-  // Measured ahead, for snapshots aheadFirst_, aheadFirst_ + 20, ...
-  std::vector<std::shared_ptr<TempoEstimation>> ahead_;
-  int aheadFirst_ = 0;
+  // Measured ahead: the batch the snapshots are taken from now, and the next one.
+  std::shared_ptr<Batch> batch_;
+  std::shared_ptr<Batch> nextBatch_;
   TempoState tempo_;
   float frameLength_ = 0;
   int sampleCount_ = 0;
