@@ -48,6 +48,7 @@ void BeatTracker::Init(float frameLength) {
   known_.clear();
   batch_ = nullptr;
   nextBatch_ = nullptr;
+  measuredAhead_ = 0;
   tempo_ = TempoState{};
   sampleCount_ = 0;
   beatFrames_.clear();
@@ -147,9 +148,11 @@ void BeatTracker::AddSample(float sample) {
     auto& snapshot = estimation_->snapshot;
     for (int i = 0; i < kSignalLength; ++i) snapshot[i] = signalBuffer_[(s + i + 1) % kSignalLength];
     tempo_.phaseAtSnapshot = tempo_.beatCounter;
-    if (ahead && ahead->snapshot == snapshot) {
+    // Measure() smooths its snapshot in place: the values fed are checked against the signal announced.
+    if (ahead && std::equal(snapshot.begin(), snapshot.end(), known_.begin() + (s - kSignalLength + 1))) {
       estimation_ = std::move(ahead);
       pendingJob_ = {};
+      ++measuredAhead_;
     } else {
       if (ahead) KnowSignal({});
       pendingJob_ = pool_.Submit([estimation = estimation_] { estimation->Measure(); });

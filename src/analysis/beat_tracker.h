@@ -50,6 +50,8 @@ class BeatTracker {
   // other. Each is applied where it would have been; a snapshot that differs from
   // the values really fed is measured then, and the rest no longer ahead.
   void KnowSignal(std::vector<float> signal);
+  // Snapshots since Init whose estimation was measured ahead.
+  int measuredAhead() const { return measuredAhead_; }
   // Once after the first analysis pass: a regular grid of the dominant beat length
   // back to the start of the song. Needs 10 beats.
   void FillStart();
@@ -99,6 +101,7 @@ class BeatTracker {
   // Measured ahead: the batch the snapshots are taken from now, and the next one.
   std::shared_ptr<Batch> batch_;
   std::shared_ptr<Batch> nextBatch_;
+  int measuredAhead_ = 0;
   TempoState tempo_;
   float frameLength_ = 0;
   int sampleCount_ = 0;

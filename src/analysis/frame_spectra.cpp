@@ -9,8 +9,6 @@
 namespace bb::analysis {
 namespace {
 
-constexpr std::uint8_t kClaimed = 1;
-constexpr std::uint8_t kReady = 2;
 constexpr int kChunk = 32;
 
 // One thread's transform and buffers (the transform keeps tables of its size).

@@ -61,7 +61,9 @@ class FrameSpectra : public platform::ClipDerived {
   // busy pool means fewer hands.
   void ComputeInParallel(std::span<const float> samples, platform::WorkerPool& pool, int upTo = -1);
 
-  bool Ready(int index) const { return ready_[static_cast<std::size_t>(index)].load(std::memory_order_acquire) != 0; }
+  bool Ready(int index) const {
+    return ready_[static_cast<std::size_t>(index)].load(std::memory_order_acquire) == kReady;
+  }
   bool Complete() const { return done_.load(std::memory_order_acquire) == frames_; }
   // The band sums of frame `index`, one per band (valid once Ready(index)).
   std::span<const float> Sums(int index) const {
@@ -72,6 +74,10 @@ class FrameSpectra : public platform::ClipDerived {
   // Frames whose whole window lies in [from, to).
   std::pair<int, int> FramesInside(std::int64_t from, std::int64_t to) const;
   void Compute(std::span<const float> samples, int first, int last);
+
+  // A frame's state: not taken, being computed, its sums written.
+  static constexpr std::uint8_t kClaimed = 1;
+  static constexpr std::uint8_t kReady = 2;
 
   int channels_;
   std::int64_t sampleFrames_;

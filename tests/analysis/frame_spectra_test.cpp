@@ -107,6 +107,23 @@ TEST(FrameSpectra, StretchesFromSeveralThreadsComputeEveryFrameOnce) {
   }
 }
 
+// Frames handed out to the pool's threads: ComputeInParallel returns once every one is
+// written (not merely taken), whoever computed it.
+TEST(FrameSpectra, ComputedOnThePoolTheSumsAreThoseOfOneThread) {
+  const auto clip = Clicks("clicks", 95, 2, 128, true);
+  const auto reference = AllSums(clip->Samples(), 2, clip->samples());
+  platform::WorkerPool pool(3);
+  for (int run = 0; run < 8; ++run) {
+    FrameSpectra spectra(2, clip->samples(), FrameSpectra::BuiltInBands());
+    spectra.ComputeInParallel(clip->Samples(), pool);
+    ASSERT_TRUE(spectra.Complete());
+    for (int i = 0; i < spectra.frames(); ++i) {
+      ASSERT_TRUE(std::equal(spectra.Sums(i).begin(), spectra.Sums(i).end(), reference.begin() + i * 4))
+          << "run " << run << ", frame " << i;
+    }
+  }
+}
+
 // The analysis the worker gives one frame at a time on its own thread.
 AnalysisBits OneFrameAtATime(const std::shared_ptr<platform::AudioClip>& clip, bool extraBand = false) {
   SongAnalyzer::analyseOneFrameAtATime = true;
@@ -181,23 +198,44 @@ TEST(BeatTrackerAhead, ASignalThatDiffersFromTheOneAnnouncedGivesTheBeatsOfTheRe
   const auto flux = w.analyzer->allData().flux();
   const int frames = static_cast<int>(flux.size());
   std::vector<float> real(flux.begin(), flux.begin() + (frames - 10));
-  const auto beatsOf = [&](const std::vector<float>* announced) {
+  struct Run {
+    std::vector<std::int64_t> beats;
+    int measuredAhead = 0;
+  };
+  const auto run = [&](const std::vector<float>* announced) {
     BeatTracker tracker;
     tracker.Init(w.analyzer->frameLength());
     if (announced) tracker.KnowSignal(*announced);
     for (const float value : real) tracker.AddSample(value);
-    std::vector<std::int64_t> beats;
-    for (const auto& [frame, beat] : tracker.beats().Items()) beats.insert(beats.end(), {frame, test::Bits(beat.length)});
-    return beats;
+    Run r;
+    for (const auto& [frame, beat] : tracker.beats().Items()) r.beats.insert(r.beats.end(), {frame, test::Bits(beat.length)});
+    r.measuredAhead = tracker.measuredAhead();
+    return r;
   };
-  const auto live = beatsOf(nullptr);
-  ASSERT_GT(live.size() / 2, 100u);
+  // Snapshots fall on every 20th value past the first 310.
+  const auto snapshotsIn = [](std::size_t values) { return (static_cast<int>(values) - 1 - 320) / 20 + 1; };
+  // The analyser's own tracker was told the whole song's onsets, and took every estimation ahead.
+  EXPECT_EQ(w.analyzer->beatTracker().measuredAhead(), snapshotsIn(real.size()));
+  const Run live = run(nullptr);
+  ASSERT_GT(live.beats.size() / 2, 100u);
+  EXPECT_EQ(live.measuredAhead, 0);
+
   std::vector<float> wrong = real;
   for (std::size_t i = wrong.size() / 2; i < wrong.size(); ++i) wrong[i] = -wrong[i];
   const std::vector<float> shorter(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(real.size() / 3));
-  EXPECT_EQ(beatsOf(&real), live);
-  EXPECT_EQ(beatsOf(&wrong), live);
-  EXPECT_EQ(beatsOf(&shorter), live);
+  struct Case {
+    const char* what;
+    const std::vector<float>* announced;
+    int ahead;  // snapshots measured ahead
+  };
+  for (const Case& c : {Case{"the real signal", &real, snapshotsIn(real.size())},
+                        // Up to the last snapshot before the change (its values reach 309 back).
+                        Case{"wrong from the middle", &wrong, snapshotsIn(wrong.size() / 2)},
+                        Case{"a third of it", &shorter, snapshotsIn(shorter.size())}}) {
+    const Run r = run(c.announced);
+    EXPECT_EQ(r.beats, live.beats) << c.what;
+    EXPECT_EQ(r.measuredAhead, c.ahead) << c.what;
+  }
 }
 
 }  // namespace
