@@ -16,9 +16,15 @@
 //   sequential_to_mpg123  one decoder reading the whole file / mpg123
 //   cores                 processors the run was pinned to (fewer when the machine has fewer)
 //   pool_threads          the worker pool's threads
+// BM_ImportPeakMemory compares the peak memory of the import with that of the
+// import that analysed frame by frame after decoding (goal: at most 1.2).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis/song_analyzer.h"
 #include "audio/decode_to_clip.h"
@@ -78,6 +85,21 @@ void Unpin(const cpu_set_t& before) {
     sched_setaffinity(std::stoi(task.path().filename().string()), sizeof before, &before);
 }
 
+// The whole-song analysis of `clip` as the tool runs it; false when it failed.
+bool Analyse(const std::shared_ptr<bb::platform::AudioClip>& clip) {
+  bb::platform::Engine engine{std::make_unique<bb::platform::HeadlessBackend>()};
+  auto* object = engine.CreateObject("Song");
+  object->AddComponent<bb::platform::AudioSource>();
+  auto* analyzer = object->AddComponent<bb::analysis::SongAnalyzer>();
+  analyzer->SetAnalyzeWholeSong(true);
+  analyzer->NewSong(clip);
+  while (!analyzer->songReady() && !analyzer->songFailed()) {
+    engine.Step();
+    if (!analyzer->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return analyzer->songReady();
+}
+
 void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   const std::string& song = Song();
   if (song.empty()) {
@@ -116,17 +138,8 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
       state.SkipWithError("decoding failed");
       break;
     }
-    bb::platform::Engine engine{std::make_unique<bb::platform::HeadlessBackend>()};
-    auto* object = engine.CreateObject("Song");
-    object->AddComponent<bb::platform::AudioSource>();
-    auto* analyzer = object->AddComponent<bb::analysis::SongAnalyzer>();
-    analyzer->SetAnalyzeWholeSong(true);
     start = Clock::now();
-    analyzer->NewSong(clip);
-    while (!analyzer->songReady() && !analyzer->songFailed()) {
-      engine.Step();
-      if (!analyzer->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    Analyse(clip);
     const double a = Seconds(Clock::now() - start);
     decode += d;
     analysis += a;
@@ -150,5 +163,78 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   state.counters["cores"] = cores;
 }
 BENCHMARK(BM_ImportThreeMinutesVsMpg123)->Arg(4)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One import in a process of its own, run by BM_ImportPeakMemory with
+// BB_IMPORT_MODE set: "frame-by-frame" imports as before the analysis ran
+// beside the decoding (the parts decoded on the pool, then every frame
+// analysed in turn on the worker), "parallel" as the game does now.
+void BM_ImportOnce(benchmark::State& state) {
+  const char* mode = std::getenv("BB_IMPORT_MODE");
+  if (!mode) {
+    state.SkipWithError("run by BM_ImportPeakMemory");
+    return;
+  }
+  const bool frameByFrame = std::string(mode) == "frame-by-frame";
+  bb::platform::Log::SetStderr(false);
+  for (auto _ : state) {
+    std::string error;
+    auto reader = bb::Mp3Reader::Open(Song(), &error);
+    auto clip = reader ? bb::DecodeFileToClip(*reader, "song", &error, 44100, !frameByFrame) : nullptr;
+    bb::analysis::SongAnalyzer::analyseOneFrameAtATime = frameByFrame;
+    // The parent reads the exit status.
+    if (!clip || !Analyse(clip)) std::_Exit(3);
+  }
+}
+BENCHMARK(BM_ImportOnce)->Iterations(1);
+
+// Peak resident memory of the import now over that of the import analysing
+// frame by frame after the decoding; each in a child process of its own (this
+// program, running BM_ImportOnce). Goal: at most 1.2.
+void BM_ImportPeakMemory(benchmark::State& state) {
+  if (Song().empty()) {
+    state.SkipWithError("could not make the song (sox and lame needed)");
+    return;
+  }
+  const auto peakKb = [](const char* mode) -> long {
+    // Everything the child needs is made before the fork (this process has threads).
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string("BB_IMPORT_MODE=") + mode);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "bb_bench";
+    char filter[] = "--benchmark_filter=^BM_ImportOnce";
+    char* argv[] = {name, filter, nullptr};
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+      ::execve("/proc/self/exe", argv, envp.data());
+      ::_exit(127);
+    }
+    if (quiet >= 0) ::close(quiet);
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return -1;
+    }
+    return usage.ru_maxrss;
+  };
+  long parallel = 0, frameByFrame = 0;
+  for (auto _ : state) {
+    frameByFrame = peakKb("frame-by-frame");
+    parallel = peakKb("parallel");
+    if (parallel <= 0 || frameByFrame <= 0) {
+      state.SkipWithError("an import process failed");
+      return;
+    }
+  }
+  state.counters["peak_to_frame_by_frame"] = static_cast<double>(parallel) / static_cast<double>(frameByFrame);
+  state.counters["peak_MiB"] = static_cast<double>(parallel) / 1024.0;
+  state.counters["frame_by_frame_peak_MiB"] = static_cast<double>(frameByFrame) / 1024.0;
+}
+BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

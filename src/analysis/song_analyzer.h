@@ -135,8 +135,9 @@ class SongAnalyzer : public platform::Behaviour {
   // Tests only: the next analysis worker fails to start, as it does when the
   // system has no thread left to give.
   static inline bool failWorkerStart = false;
-  // Tests only: the worker works every frame out on its own, one after another,
-  // spectrum included (the reference the parallel analysis must equal).
+  // Tests and benches only: the worker works every frame out on its own, one
+  // after another, spectrum included (the reference the parallel analysis must
+  // equal, in results and memory).
   static inline bool analyseOneFrameAtATime = false;
 
   // The music player on the same object (null when there is none).
