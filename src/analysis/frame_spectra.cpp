@@ -107,9 +107,14 @@ void FrameSpectra::Compute(std::span<const float> samples, int first, int last) 
     if (!ready_[static_cast<std::size_t>(index)].compare_exchange_strong(expected, kClaimed)) continue;
     const std::size_t start = static_cast<std::size_t>(Window(index, sampleFrames_).first) * channels_;
     const std::size_t take = start < values ? std::min(s.window.size(), values - start) : 0;
-    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(start), take, s.window.begin());
-    std::fill(s.window.begin() + static_cast<std::ptrdiff_t>(take), s.window.end(), 0.0f);
-    SignalMath::MonoMix(s.window, s.mono, channels_);
+    if (take == s.window.size()) {
+      // A whole window is mixed where it lies.
+      SignalMath::MonoMix(samples.subspan(start, take), s.mono, channels_);
+    } else {
+      std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(start), take, s.window.begin());
+      std::fill(s.window.begin() + static_cast<std::ptrdiff_t>(take), s.window.end(), 0.0f);
+      SignalMath::MonoMix(s.window, s.mono, channels_);
+    }
     s.fourier.RealFFT(s.mono, true);
     SignalMath::Magnitude(s.mono, s.magnitude);
     const auto out = std::span(sums_).subspan(static_cast<std::size_t>(index) * bands_.size(), bands_.size());
