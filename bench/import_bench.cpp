@@ -1,16 +1,30 @@
 // A player's song imported as beatbrawl-analyze imports it (decode at 44.1 kHz,
-// then the whole-song analysis) beside `mpg123 -q -s FILE > /dev/null` on the
-// same file in the same iteration, the whole process (its worker threads and
-// the mpg123 child too) pinned to the first 4 or 2 processors it may use.
+// the frame spectra worked out beside it, then the whole-song analysis) beside
+// `mpg123 -q -s FILE > /dev/null` on the same file in the same iteration, the
+// whole process (its worker threads and the mpg123 child too) pinned to the
+// first 4 or 2 processors it may use. The game's worker pool is sized once, by
+// the processors the process may use when it starts, so each size is run in a
+// process of its own started on that many processors, e.g.
+//   taskset -c 4-7 bb_bench --benchmark_filter='ImportThree.*/4/'
+//   taskset -c 4,5 bb_bench --benchmark_filter='ImportThree.*/2/'
+// (a size whose pool does not match is skipped and says so).
 // The song is 3 minutes of 44.1 kHz stereo VBR (lame -V 2), made once per run
 // with sox and lame. Counters:
 //   import_to_mpg123      (decode + analysis) / mpg123     goal: 0.5 on 4 cores, 0.75 on 2
-//   decode_to_mpg123      the game's decode alone / mpg123
+//   decode_to_mpg123      the game's decode alone (spectra included) / mpg123
+//   analysis_to_mpg123    the analysis after the decode / mpg123
 //   sequential_to_mpg123  one decoder reading the whole file / mpg123
 //   cores                 processors the run was pinned to (fewer when the machine has fewer)
+//   pool_threads          the worker pool's threads
+// BM_ImportPeakMemory compares the peak memory of the import with that of the
+// import that analysed frame by frame after decoding (goal: at most 1.2).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis/song_analyzer.h"
 #include "audio/decode_to_clip.h"
@@ -70,6 +85,21 @@ void Unpin(const cpu_set_t& before) {
     sched_setaffinity(std::stoi(task.path().filename().string()), sizeof before, &before);
 }
 
+// The whole-song analysis of `clip` as the tool runs it; false when it failed.
+bool Analyse(const std::shared_ptr<bb::platform::AudioClip>& clip) {
+  bb::platform::Engine engine{std::make_unique<bb::platform::HeadlessBackend>()};
+  auto* object = engine.CreateObject("Song");
+  object->AddComponent<bb::platform::AudioSource>();
+  auto* analyzer = object->AddComponent<bb::analysis::SongAnalyzer>();
+  analyzer->SetAnalyzeWholeSong(true);
+  analyzer->NewSong(clip);
+  while (!analyzer->songReady() && !analyzer->songFailed()) {
+    engine.Step();
+    if (!analyzer->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return analyzer->songReady();
+}
+
 void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   const std::string& song = Song();
   if (song.empty()) {
@@ -82,6 +112,15 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   CPU_ZERO(&before);
   sched_getaffinity(0, sizeof before, &before);
   const int cores = Pin(static_cast<int>(state.range(0)));
+  const int threads = bb::platform::WorkerPool::Shared().ThreadCount();
+  if (threads != bb::platform::WorkerPool::SharedThreads(cores)) {
+    Unpin(before);
+    state.SkipWithError(("the worker pool has " + std::to_string(threads) + " threads, sized for other than " +
+                         std::to_string(cores) + " processors: run this size under taskset -c on " +
+                         std::to_string(cores) + " processors")
+                            .c_str());
+    return;
+  }
   const std::string reference = "mpg123 -q -s '" + song + "' > /dev/null";
   double mpg123 = 0, decode = 0, analysis = 0, sequential = 0;
   for (auto _ : state) {
@@ -99,17 +138,8 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
       state.SkipWithError("decoding failed");
       break;
     }
-    bb::platform::Engine engine{std::make_unique<bb::platform::HeadlessBackend>()};
-    auto* object = engine.CreateObject("Song");
-    object->AddComponent<bb::platform::AudioSource>();
-    auto* analyzer = object->AddComponent<bb::analysis::SongAnalyzer>();
-    analyzer->SetAnalyzeWholeSong(true);
     start = Clock::now();
-    analyzer->NewSong(clip);
-    while (!analyzer->songReady() && !analyzer->songFailed()) {
-      engine.Step();
-      if (!analyzer->songReady()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    Analyse(clip);
     const double a = Seconds(Clock::now() - start);
     decode += d;
     analysis += a;
@@ -126,10 +156,85 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   Unpin(before);
   state.counters["import_to_mpg123"] = (decode + analysis) / mpg123;
   state.counters["decode_to_mpg123"] = decode / mpg123;
+  state.counters["analysis_to_mpg123"] = analysis / mpg123;
+  state.counters["pool_threads"] = threads;
   state.counters["sequential_to_mpg123"] = sequential / mpg123;
   state.counters["mpg123_ms"] = 1000.0 * mpg123 / static_cast<double>(state.iterations());
   state.counters["cores"] = cores;
 }
 BENCHMARK(BM_ImportThreeMinutesVsMpg123)->Arg(4)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One import in a process of its own, run by BM_ImportPeakMemory with
+// BB_IMPORT_MODE set: "frame-by-frame" imports as before the analysis ran
+// beside the decoding (the parts decoded on the pool, then every frame
+// analysed in turn on the worker), "parallel" as the game does now.
+void BM_ImportOnce(benchmark::State& state) {
+  const char* mode = std::getenv("BB_IMPORT_MODE");
+  if (!mode) {
+    state.SkipWithError("run by BM_ImportPeakMemory");
+    return;
+  }
+  const bool frameByFrame = std::string(mode) == "frame-by-frame";
+  bb::platform::Log::SetStderr(false);
+  for (auto _ : state) {
+    std::string error;
+    auto reader = bb::Mp3Reader::Open(Song(), &error);
+    auto clip = reader ? bb::DecodeFileToClip(*reader, "song", &error, 44100, !frameByFrame) : nullptr;
+    bb::analysis::SongAnalyzer::analyseOneFrameAtATime = frameByFrame;
+    // The parent reads the exit status.
+    if (!clip || !Analyse(clip)) std::_Exit(3);
+  }
+}
+BENCHMARK(BM_ImportOnce)->Iterations(1);
+
+// Peak resident memory of the import now over that of the import analysing
+// frame by frame after the decoding; each in a child process of its own (this
+// program, running BM_ImportOnce). Goal: at most 1.2.
+void BM_ImportPeakMemory(benchmark::State& state) {
+  if (Song().empty()) {
+    state.SkipWithError("could not make the song (sox and lame needed)");
+    return;
+  }
+  const auto peakKb = [](const char* mode) -> long {
+    // Everything the child needs is made before the fork (this process has threads).
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string("BB_IMPORT_MODE=") + mode);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "bb_bench";
+    char filter[] = "--benchmark_filter=^BM_ImportOnce";
+    char* argv[] = {name, filter, nullptr};
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+      ::execve("/proc/self/exe", argv, envp.data());
+      ::_exit(127);
+    }
+    if (quiet >= 0) ::close(quiet);
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return -1;
+    }
+    return usage.ru_maxrss;
+  };
+  long parallel = 0, frameByFrame = 0;
+  for (auto _ : state) {
+    frameByFrame = peakKb("frame-by-frame");
+    parallel = peakKb("parallel");
+    if (parallel <= 0 || frameByFrame <= 0) {
+      state.SkipWithError("an import process failed");
+      return;
+    }
+  }
+  state.counters["peak_to_frame_by_frame"] = static_cast<double>(parallel) / static_cast<double>(frameByFrame);
+  state.counters["peak_MiB"] = static_cast<double>(parallel) / 1024.0;
+  state.counters["frame_by_frame_peak_MiB"] = static_cast<double>(frameByFrame) / 1024.0;
+}
+BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

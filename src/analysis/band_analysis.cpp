@@ -70,9 +70,12 @@ void BandAnalysis::Init(const BandAnalysisData& data) {
 }
 
 bool BandAnalysis::CanAnalyze(std::span<const float> spectrum, int index) const {
+  return static_cast<int>(spectrum.size()) >= end_ && CanAnalyze(index);
+}
+
+bool BandAnalysis::CanAnalyze(int index) const {
   // The envelope step reads frames 0 ... 2 from the first frame on.
   if (!valid_ || totalFrames_ < 3 || index < 0 || index >= totalFrames_) return false;
-  if (static_cast<int>(spectrum.size()) < end_) return false;
   // After Init(data) the lists may hold another song's frame count.
   for (const auto* list : {&magnitude_, &magnitudeSmooth_, &flux_, &magnitudeAvg_}) {
     if (static_cast<int>(list->size()) != totalFrames_) return false;
@@ -100,6 +103,12 @@ void BandAnalysis::AnalyzeBands(std::span<BandAnalysis* const> bands, std::span<
     }
     SignalMath::BandSums(spectrum, std::span(starts, count), std::span(ends, count), std::span(sums, count));
     for (int i = 0; i < count; ++i) group[i]->AnalyzeMagnitude(sums[i], index);
+  }
+}
+
+void BandAnalysis::AnalyzeSums(std::span<BandAnalysis* const> bands, std::span<const float> sums, int index) {
+  for (std::size_t i = 0; i < std::min(bands.size(), sums.size()); ++i) {
+    if (bands[i]->CanAnalyze(index)) bands[i]->AnalyzeMagnitude(sums[i], index);
   }
 }
 

@@ -37,6 +37,9 @@ class BandAnalysis {
   void Analyze(std::span<const float> spectrum, int index);
   // The same as Analyze on each band in turn, with the band sums added up side by side.
   static void AnalyzeBands(std::span<BandAnalysis* const> bands, std::span<const float> spectrum, int index);
+  // The same again from band sums already added up (one per band, as AnalyzeBands
+  // would sum them from the spectrum).
+  static void AnalyzeSums(std::span<BandAnalysis* const> bands, std::span<const float> sums, int index);
   std::optional<Onset> GetOnset(int index) const { return data_.GetOnset(index); }
 
   const BandAnalysisData& data() const { return data_; }
@@ -50,6 +53,7 @@ class BandAnalysis {
 
  private:
   bool CanAnalyze(std::span<const float> spectrum, int index) const;
+  bool CanAnalyze(int index) const;
   void AnalyzeMagnitude(float magnitude, int index);
   void SmoothStep(int index);
   void EnvelopeStep(int index);

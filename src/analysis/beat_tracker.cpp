@@ -1,7 +1,9 @@
 #include "analysis/beat_tracker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 namespace bb::analysis {
 namespace {
@@ -43,6 +45,10 @@ void BeatTracker::Init(float frameLength) {
   estimation_ = std::make_shared<TempoEstimation>();
   pendingJob_ = {};
   pending_ = false;
+  known_.clear();
+  batch_ = nullptr;
+  nextBatch_ = nullptr;
+  measuredAhead_ = 0;
   tempo_ = TempoState{};
   sampleCount_ = 0;
   beatFrames_.clear();
@@ -69,16 +75,88 @@ void BeatTracker::ApplyPendingEstimation() {
   estimation_->Apply(tempo_);
 }
 
+void BeatTracker::KnowSignal(std::vector<float> signal) {
+  known_ = std::move(signal);
+  batch_ = nullptr;
+  nextBatch_ = nullptr;
+}
+
+struct BeatTracker::Batch {
+  int first = 0;  // the sample of the first snapshot; the others follow every 20 samples
+  std::vector<std::shared_ptr<TempoEstimation>> estimations;
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+
+  void Measure() {
+    const int count = static_cast<int>(estimations.size());
+    for (int i; (i = next.fetch_add(1)) < count;) {
+      estimations[static_cast<std::size_t>(i)]->Measure();
+      done.fetch_add(1, std::memory_order_acq_rel);
+      done.notify_all();
+    }
+  }
+};
+
+std::shared_ptr<BeatTracker::Batch> BeatTracker::StartBatch(int first) {
+  constexpr int kBatch = 16;
+  auto batch = std::make_shared<Batch>();
+  batch->first = first;
+  for (int at = first; at < static_cast<int>(known_.size()) && batch->estimations.size() < kBatch;
+       at += kSnapshotInterval) {
+    auto estimation = std::make_shared<TempoEstimation>();
+    std::copy_n(known_.begin() + (at - kSignalLength + 1), kSignalLength, estimation->snapshot.begin());
+    batch->estimations.push_back(std::move(estimation));
+  }
+  if (batch->estimations.empty()) return nullptr;
+  try {
+    const int helpers = std::min(pool_.ThreadCount(), static_cast<int>(batch->estimations.size()));
+    for (int i = 0; i < helpers; ++i) pool_.Submit([batch] { batch->Measure(); });
+  } catch (const std::exception&) {
+    // Fewer helpers: what is left is measured by the feeding thread when it gets there.
+  }
+  return batch;
+}
+
+std::shared_ptr<TempoEstimation> BeatTracker::TakeAhead(int s) {
+  if (known_.empty()) return nullptr;
+  if (!batch_ || s >= batch_->first + kSnapshotInterval * static_cast<int>(batch_->estimations.size())) {
+    // The batch measured meanwhile becomes the current one, and the one after it starts.
+    batch_ = nextBatch_ && nextBatch_->first == s ? std::move(nextBatch_) : StartBatch(s);
+    nextBatch_ = nullptr;
+    if (!batch_) return nullptr;
+    nextBatch_ = StartBatch(s + kSnapshotInterval * static_cast<int>(batch_->estimations.size()));
+    // Lend a hand with the current batch, then wait for what the helpers are still on.
+    batch_->Measure();
+    const int count = static_cast<int>(batch_->estimations.size());
+    for (int done = batch_->done.load(std::memory_order_acquire); done < count;
+         done = batch_->done.load(std::memory_order_acquire)) {
+      batch_->done.wait(done, std::memory_order_acquire);
+    }
+  }
+  const int index = (s - batch_->first) / kSnapshotInterval;
+  if (s < batch_->first || (s - batch_->first) % kSnapshotInterval != 0) return nullptr;
+  return batch_->estimations[static_cast<std::size_t>(index)];
+}
+
 void BeatTracker::AddSample(float sample) {
   const int s = sampleCount_;
   signalBuffer_[s % kSignalLength] = sample;
   if (s > kSignalLength && s % kSnapshotInterval == 0) {
     ApplyPendingEstimation();
+    auto ahead = TakeAhead(s);
     std::lock_guard lock(mutex_);
     auto& snapshot = estimation_->snapshot;
     for (int i = 0; i < kSignalLength; ++i) snapshot[i] = signalBuffer_[(s + i + 1) % kSignalLength];
     tempo_.phaseAtSnapshot = tempo_.beatCounter;
-    pendingJob_ = pool_.Submit([estimation = estimation_] { estimation->Measure(); });
+    // Measure() smooths its snapshot in place: the values fed are checked against the signal announced.
+    if (ahead && std::equal(snapshot.begin(), snapshot.end(), known_.begin() + (s - kSignalLength + 1))) {
+      estimation_ = std::move(ahead);
+      pendingJob_ = {};
+      ++measuredAhead_;
+    } else {
+      if (ahead) KnowSignal({});
+      pendingJob_ = pool_.Submit([estimation = estimation_] { estimation->Measure(); });
+    }
     pending_ = true;
   }
   {

@@ -44,6 +44,14 @@ class BeatTracker {
   void Init(std::span<const int> beatFrames, std::span<const std::pair<int, Beat>> beats);
   // One onset value per analysed frame, in frame order.
   void AddSample(float sample);
+  // The values AddSample will be fed after Init, known beforehand (a whole song's
+  // onsets): the estimations are then measured ahead, a batch of snapshots at a
+  // time on the pool and the feeding thread together, instead of one after the
+  // other. Each is applied where it would have been; a snapshot that differs from
+  // the values really fed is measured then, and the rest no longer ahead.
+  void KnowSignal(std::vector<float> signal);
+  // Snapshots since Init whose estimation was measured ahead.
+  int measuredAhead() const { return measuredAhead_; }
   // Once after the first analysis pass: a regular grid of the dominant beat length
   // back to the start of the song. Needs 10 beats.
   void FillStart();
@@ -73,6 +81,11 @@ class BeatTracker {
 
  private:
   void ApplyPendingEstimation();
+  // The estimation measured ahead for the snapshot at sample `s`; null when there is none.
+  std::shared_ptr<TempoEstimation> TakeAhead(int s);
+  struct Batch;
+  // The estimations of the snapshots from sample `first` on, handed to the pool.
+  std::shared_ptr<Batch> StartBatch(int first);
   void AddBeat(int frame, float length);
   int NextBeatIndexLocked(int index) const;
   int PrevBeatIndexLocked(int index) const;
@@ -84,6 +97,11 @@ class BeatTracker {
   std::shared_ptr<TempoEstimation> estimation_;
   platform::JobHandle pendingJob_;
   bool pending_ = false;
+  std::vector<float> known_;
+  // Measured ahead: the batch the snapshots are taken from now, and the next one.
+  std::shared_ptr<Batch> batch_;
+  std::shared_ptr<Batch> nextBatch_;
+  int measuredAhead_ = 0;
   TempoState tempo_;
   float frameLength_ = 0;
   int sampleCount_ = 0;

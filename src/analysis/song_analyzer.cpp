@@ -17,10 +17,11 @@ namespace {
 
 std::vector<std::unique_ptr<BandAnalysis>> BuiltInBands() {
   std::vector<std::unique_ptr<BandAnalysis>> bands;
-  bands.push_back(std::make_unique<BandAnalysis>(0, 30, "low"));
-  bands.push_back(std::make_unique<BandAnalysis>(30, 350, "mid"));
-  bands.push_back(std::make_unique<BandAnalysis>(370, 900, "high"));
-  bands.push_back(std::make_unique<BandAnalysis>(0, 350, "all"));
+  const char* names[] = {"low", "mid", "high", "all"};
+  const auto ranges = FrameSpectra::BuiltInBands();
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    bands.push_back(std::make_unique<BandAnalysis>(ranges[i].start, ranges[i].end, names[i]));
+  }
   return bands;
 }
 
@@ -259,8 +260,12 @@ platform::Routine SongAnalyzer::AnalysisRoutine(int frames) {
   // The worker's own list: an analysis added meanwhile must not change it under the worker.
   workerPipeline_ = pipeline_;
   try {
+    auto spectra = SpectraFor(*data);
     if (failWorkerStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    worker_ = std::thread(&SongAnalyzer::WorkerAnalysis, this, std::move(data), count, trackBeats_);
+    worker_ = std::thread([this, data = std::move(data), count, trackBeats = trackBeats_,
+                           spectra = std::move(spectra)]() mutable {
+      WorkerAnalysis(std::move(data), count, trackBeats, std::move(spectra));
+    });
   } catch (const std::system_error& e) {
     Fail(std::string("the analysis worker cannot start (") + e.what() + ")");
     co_return;
@@ -277,11 +282,45 @@ platform::Routine SongAnalyzer::AnalysisRoutine(int frames) {
   BecomeReady();
 }
 
-void SongAnalyzer::WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip, std::size_t count,
-                                  bool trackBeats) {
+std::shared_ptr<FrameSpectra> SongAnalyzer::SpectraFor(const platform::ClipData& clip) const {
+  // Below three frames no band is analysed; the reference reads its windows alone.
+  if (analyseOneFrameAtATime || totalFrames_ < 3) return nullptr;
+  std::vector<FrameSpectra::Band> bands;
+  for (const auto* band : workerPipeline_) bands.push_back({band->start(), band->end()});
+  const std::int64_t sampleFrames = static_cast<std::int64_t>(clip.samples.size()) / channels_;
+  // What the decoder worked out while it wrote the samples, when it is for these bands.
+  auto derived = std::dynamic_pointer_cast<const FrameSpectra>(clip.derived.load());
+  if (derived && derived->Complete() && derived->bands() == bands && derived->channels() == channels_ &&
+      derived->sampleFrames() == sampleFrames) {
+    return std::const_pointer_cast<FrameSpectra>(derived);
+  }
+  return std::make_shared<FrameSpectra>(channels_, sampleFrames, std::move(bands));
+}
+
+void SongAnalyzer::WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip, std::size_t count, bool trackBeats,
+                                  std::shared_ptr<FrameSpectra> spectra) {
   const std::span<const float> samples = clip->samples.first(count);
   const std::size_t frameValues = static_cast<std::size_t>(samplesPerFrame) * channels_;
   const int frames = static_cast<int>(samples.size() / frameValues);
+  if (spectra) {
+    try {
+      spectra->ComputeInParallel(clip->samples, platform::WorkerPool::Shared(), frames);
+      WorkerAnalysis(*spectra, frames, trackBeats);
+    } catch (...) {
+      // Nothing is lost but the work: whatever failed (no memory to spare, say) is
+      // left to the frame-by-frame analysis below, from the first frame.
+      for (auto* band : workerPipeline_) band->Init(totalFrames_);
+      beatTracker_.Init(frameLength_);
+      segmenter_.Init();
+      workerProgress_ = 0;
+      lastAnalyzedFrame_ = 0;
+      spectra = nullptr;
+    }
+    if (spectra) {
+      workerDone_.store(true, std::memory_order_release);
+      return;
+    }
+  }
   const std::span<const float> source(samples);
   for (int index = 0; index < frames; ++index) {
     // The 2048 sample frames that end where frame `index` begins.
@@ -298,11 +337,38 @@ void SongAnalyzer::WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip
   workerDone_.store(true, std::memory_order_release);
 }
 
+// The frames' band sums worked out already: what depends on the frames before, in order.
+void SongAnalyzer::WorkerAnalysis(const FrameSpectra& spectra, int frames, bool trackBeats) {
+  if (trackBeats) {
+    // The onsets the beat tracker will be fed are known now: its estimations can run ahead.
+    const auto all = std::find(workerPipeline_.begin(), workerPipeline_.end(), all_);
+    if (all != workerPipeline_.end()) {
+      const auto band = static_cast<std::size_t>(all - workerPipeline_.begin());
+      const auto flux = [&](int i) { return i >= 2 ? spectra.Sums(i)[band] - spectra.Sums(i - 1)[band] : 0.0f; };
+      std::vector<float> onsets;
+      onsets.reserve(static_cast<std::size_t>(std::max(frames - kBeatSampleDelay, 0)));
+      for (int index = kBeatSampleDelay; index < frames; ++index) onsets.push_back(flux(index - kBeatSampleDelay));
+      beatTracker_.KnowSignal(std::move(onsets));
+    }
+  }
+  for (int index = 0; index < frames; ++index) {
+    BandAnalysis::AnalyzeSums(workerPipeline_, spectra.Sums(index), index);
+    AfterBands(index, trackBeats);
+    lastAnalyzedFrame_ = index;
+    workerProgress_.store(index + 1, std::memory_order_relaxed);
+    if (abort_.load(std::memory_order_relaxed)) break;
+  }
+}
+
 void SongAnalyzer::AnalyzeFrame(std::span<BandAnalysis* const> bands, int index, bool trackBeats) {
   SignalMath::MonoMix(sampleWindow_, monoWindow_, channels_);
   fourier_.RealFFT(monoWindow_, true);
   SignalMath::Magnitude(monoWindow_, spectrumMagnitude_);
   BandAnalysis::AnalyzeBands(bands, spectrumMagnitude_, index);
+  AfterBands(index, trackBeats);
+}
+
+void SongAnalyzer::AfterBands(int index, bool trackBeats) {
   if (trackBeats && index >= kBeatSampleDelay) {
     beatTracker_.AddSample(all_->data().flux()[static_cast<std::size_t>(index - kBeatSampleDelay)]);
   }

@@ -24,6 +24,7 @@
 #include "analysis/band_analysis.h"
 #include "analysis/beat_tracker.h"
 #include "analysis/fast_fourier.h"
+#include "analysis/frame_spectra.h"
 #include "analysis/segment_detector.h"
 #include "platform/audio_clip.h"
 #include "platform/audio_source.h"
@@ -134,6 +135,10 @@ class SongAnalyzer : public platform::Behaviour {
   // Tests only: the next analysis worker fails to start, as it does when the
   // system has no thread left to give.
   static inline bool failWorkerStart = false;
+  // Tests and benches only: the worker works every frame out on its own, one
+  // after another, spectrum included (the reference the parallel analysis must
+  // equal, in results and memory).
+  static inline bool analyseOneFrameAtATime = false;
 
   // The music player on the same object (null when there is none).
   platform::AudioSource* musicPlayer() const;
@@ -151,8 +156,12 @@ class SongAnalyzer : public platform::Behaviour {
   bool ReadCache(const std::string& name);
   void WriteCache(const std::string& name) const;
   platform::Routine AnalysisRoutine(int frames);
-  void WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip, std::size_t count, bool trackBeats);
+  std::shared_ptr<FrameSpectra> SpectraFor(const platform::ClipData& clip) const;
+  void WorkerAnalysis(std::shared_ptr<const platform::ClipData> clip, std::size_t count, bool trackBeats,
+                      std::shared_ptr<FrameSpectra> spectra);
+  void WorkerAnalysis(const FrameSpectra& spectra, int frames, bool trackBeats);
   void AnalyzeFrame(std::span<BandAnalysis* const> bands, int index, bool trackBeats);
+  void AfterBands(int index, bool trackBeats);
   void IncrementalAnalysis();
   void FinishAnalysis();
   void EndOfSong();

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/frame_spectra.h"
 #include "audio/mp3_frames.h"
 #include "audio/resampler.h"
 #include "platform/log.h"
@@ -140,7 +141,8 @@ std::shared_ptr<AudioClip> Decode(SongReader& reader, Source& source, const std:
 
 // The file decoded on the worker pool when its stream can be split and no
 // resampling is asked for; null when it is to be decoded in one piece.
-std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const std::string& name, int rate) {
+std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const std::string& name, int rate,
+                                                bool forAnalysis) {
   const auto* mp3 = dynamic_cast<const Mp3Reader*>(&song);
   if (!mp3 || (rate > 0 && rate != song.sampleRate())) return nullptr;
   const Mp3Reader& reader = *mp3;
@@ -153,8 +155,21 @@ std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const st
   const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(map), static_cast<size_t>(st.st_size));
   auto& pool = platform::WorkerPool::Shared();
   std::string why;
-  auto clip = DecodeMp3InParallel(data, reader, name, pool, 2 * (pool.ThreadCount() + 1), &why);
+  // The analysis's spectra of each part, on the thread that decoded it.
+  std::shared_ptr<analysis::FrameSpectra> spectra;
+  PartDecoded decoded;
+  if (forAnalysis && reader.samplesPerChannel() > 0) {
+    spectra = std::make_shared<analysis::FrameSpectra>(reader.channels(), reader.samplesPerChannel(),
+                                                       analysis::FrameSpectra::BuiltInBands());
+    decoded = [&spectra](std::span<const float> samples, std::int64_t first, std::int64_t end) {
+      spectra->SamplesFinal(samples, first, end);
+    };
+  }
+  auto clip = DecodeMp3InParallel(data, reader, name, pool, 2 * (pool.ThreadCount() + 1), &why, decoded);
   ::munmap(map, data.size());
+  if (clip && spectra && spectra->Complete() && spectra->sampleFrames() == clip->samples()) {
+    clip->data()->derived.store(std::move(spectra));
+  }
   return clip;
 }
 
@@ -198,8 +213,8 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(SongReader& reader, const std::str
 }
 
 std::shared_ptr<AudioClip> DecodeFileToClip(SongReader& reader, const std::string& name, std::string* error,
-                                            int rate) {
-  if (auto clip = DecodeFileInParallel(reader, name, rate)) return clip;
+                                            int rate, bool forAnalysis) {
+  if (auto clip = DecodeFileInParallel(reader, name, rate, forAnalysis)) return clip;
   return DecodeReaderToClip(reader, name, error, rate);
 }
 
@@ -216,7 +231,7 @@ std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* erro
   std::string why;
   std::shared_ptr<AudioClip> clip;
   if (auto reader = OpenSongFile(path, &why)) {
-    clip = DecodeFileToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate);
+    clip = DecodeFileToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate, true);
   }
   if (!clip) platform::Log::Error(why);
   if (error) *error = why;

@@ -31,9 +31,11 @@ std::shared_ptr<platform::AudioClip> DecodeReaderToClip(SongReader& reader, cons
 // A reader just opened on a file (nothing read yet): an MP3 is decoded in
 // parts on the worker pool when its stream can be split and needs no
 // resampling to `rate` (the same samples as one decoder reading it whole);
-// anything else as DecodeReaderToClip does.
+// anything else as DecodeReaderToClip does. With `forAnalysis` the parts'
+// frame spectra are worked out as each part is decoded and kept with the clip
+// for the analyser.
 std::shared_ptr<platform::AudioClip> DecodeFileToClip(SongReader& reader, const std::string& name,
-                                                      std::string* error, int rate = 0);
+                                                      std::string* error, int rate = 0, bool forAnalysis = false);
 
 // The file as a clip named "myClip" at the file's own rate; null with `error`
 // (and the log) saying why.

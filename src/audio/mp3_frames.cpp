@@ -249,7 +249,14 @@ bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames
       const std::int64_t lo = std::max<std::int64_t>(at, 0);
       const std::int64_t hi = std::min<std::int64_t>(at + static_cast<std::int64_t>(valuesPerFrame),
                                                      static_cast<std::int64_t>(out.size()));
-      for (std::int64_t i = lo; i < hi; ++i) out[static_cast<size_t>(i)] = static_cast<float>(values[i - at]) * kScale;
+      // Eight at a time (a fixed count the compiler turns into vector code), then the rest.
+      const std::int16_t* in = values + (lo - at);
+      float* to = out.data() + lo;
+      std::int64_t n = hi - lo;
+      for (; n >= 8; n -= 8, in += 8, to += 8) {
+        for (int k = 0; k < 8; ++k) to[k] = static_cast<float>(in[k]) * kScale;
+      }
+      for (std::int64_t k = 0; k < n; ++k) to[k] = static_cast<float>(in[k]) * kScale;
     }
     ++frame;
   }
@@ -258,7 +265,7 @@ bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames
 
 std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::uint8_t> data, const Mp3Reader& reader,
                                                          const std::string& name, platform::WorkerPool& pool,
-                                                         int parts, std::string* why) {
+                                                         int parts, std::string* why, const PartDecoded& decoded) {
   Mp3Frames frames;
   if (!FindMp3Frames(data, &frames, why)) return nullptr;
   if (frames.rate != reader.sampleRate() || frames.channels != reader.channels()) {
@@ -304,8 +311,9 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
     std::string failure;
   };
   auto shared = std::make_shared<Shared>();
+  const std::int64_t perFrame = frames.samplesPerFrame;
   const auto work = [shared, data, frames = std::make_shared<const Mp3Frames>(std::move(frames)), samples, skip,
-                     parts, count] {
+                     parts, count, perFrame, &decoded] {
     for (int part; (part = shared->next.fetch_add(1)) < parts;) {
       const size_t first = count * static_cast<size_t>(part) / static_cast<size_t>(parts);
       const size_t last = count * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
@@ -313,6 +321,14 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
       bool ok = false;
       try {
         ok = DecodeMp3Frames(data, *frames, first, last, skip, samples, &failure);
+        if (ok && decoded) {
+          try {
+            decoded(samples, static_cast<std::int64_t>(first) * perFrame - skip,
+                    static_cast<std::int64_t>(last) * perFrame - skip);
+          } catch (const std::exception&) {
+            // The listener's loss (it misses a part); the samples are sound.
+          }
+        }
       } catch (const std::bad_alloc&) {
         failure = "not enough memory";
       } catch (const std::exception& e) {  // every part must be counted, or the caller waits for ever

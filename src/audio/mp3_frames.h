@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,12 +65,19 @@ std::vector<std::uint8_t> LeadInBytes(std::span<const std::uint8_t> data, const 
 bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames, size_t first, size_t last,
                      std::int64_t skip, std::span<float> out, std::string* why, size_t start = SIZE_MAX);
 
+// Told, on the thread that decoded them, that sample frames [first, end) of
+// `samples` (the whole clip, interleaved) are written for good.
+using PartDecoded = std::function<void(std::span<const float> samples, std::int64_t first, std::int64_t end)>;
+
 // The whole stream as a clip named `name`, decoded in `parts` pieces on
 // `pool`'s threads and the calling one, with the length and encoder delay the
-// opened `reader` found. Null with `why` when the stream cannot be split or a
-// part fails; the caller then decodes it in one piece.
+// opened `reader` found; `decoded` (when set) hears of each part as it is done,
+// so that work on the samples can go on beside the decoding. Null with `why`
+// when the stream cannot be split or a part fails; the caller then decodes it
+// in one piece.
 std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::uint8_t> data, const Mp3Reader& reader,
                                                          const std::string& name, platform::WorkerPool& pool,
-                                                         int parts, std::string* why);
+                                                         int parts, std::string* why,
+                                                         const PartDecoded& decoded = nullptr);
 
 }  // namespace bb

@@ -96,6 +96,7 @@ bool AudioClip::GetData(std::span<float> data, int offsetSamples) const {
 
 bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
   if (!data_) return false;
+  data_->derived.store(nullptr);
   const std::span<float> s = data_->samples;
   return Wrapped(s.size(), channels_, offsetSamples, data.size(), [&](size_t at, size_t done, size_t n) {
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), n, s.begin() + static_cast<std::ptrdiff_t>(at));
@@ -104,11 +105,13 @@ bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
 
 std::span<const float> AudioClip::Samples() const {
   if (!data_) return {};
+  data_->derived.store(nullptr);
   return data_->samples;
 }
 
 std::span<float> AudioClip::MutableSamples() {
   if (!data_) return {};
+  data_->derived.store(nullptr);
   return data_->samples;
 }
 

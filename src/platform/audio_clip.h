@@ -11,6 +11,13 @@
 
 namespace bb::platform {
 
+// Something worked out from a clip's samples while they were written (the
+// analyser's frame spectra, say), kept with them so that it need not be worked
+// out again. Whoever reads it checks it is the kind it expects.
+struct ClipDerived {
+  virtual ~ClipDerived() = default;
+};
+
 // The samples of a clip as the mixer sees them. Shared with the mixer thread,
 // which keeps its own reference, so destroying a clip never frees memory a
 // callback is still reading.
@@ -24,6 +31,8 @@ struct ClipData {
   int frequency = 44100;
   std::int64_t frames = 0;
   std::atomic<bool> destroyed{false};
+  // Set once the samples are final; dropped whenever they are handed out for writing.
+  std::atomic<std::shared_ptr<const ClipDerived>> derived;
 };
 
 class AudioClip {
@@ -59,7 +68,8 @@ class AudioClip {
   // for the analyser, which reads many windows per frame.
   std::span<const float> Samples() const;
 
-  // Writable view for a loader filling a clip it has just made (empty once destroyed).
+  // Writable view for a loader filling a clip it has just made (empty once
+  // destroyed). Drops what was derived from the samples, as SetData does.
   std::span<float> MutableSamples();
 
   // Releases the samples. Players holding the clip stop on their next step

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "platform/log.h"
 
 namespace bb::platform {
@@ -96,9 +100,19 @@ void WorkerPool::Run() {
   }
 }
 
+int WorkerPool::SharedThreads(int processors) { return std::clamp(processors, 2, 5) - 1; }
+
+int WorkerPool::UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 WorkerPool& WorkerPool::Shared() {
-  static WorkerPool pool(static_cast<int>(
-      std::clamp<unsigned>(std::thread::hardware_concurrency(), 2u, 5u) - 1));
+  static WorkerPool pool(SharedThreads(UsableProcessors()));
   return pool;
 }
 

@@ -46,7 +46,13 @@ class WorkerPool {
   int ThreadCount() const { return static_cast<int>(threads_.size()); }
 
   // The pool the game shares: up to four threads, leaving one core to the game.
+  // The cores counted are those the process may run on (a process pinned to two
+  // of them gets one thread), not all the machine has.
   static WorkerPool& Shared();
+  // Threads the shared pool takes for `processors` usable processors.
+  static int SharedThreads(int processors);
+  // The processors the calling thread may run on (the machine's count when that cannot be told).
+  static int UsableProcessors();
 
  private:
   void Run();

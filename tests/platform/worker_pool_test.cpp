@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "platform/worker_pool.h"
 #include "shell/command_line.h"
@@ -29,6 +32,29 @@ TEST(WorkerPool, RunsJobsOnThreadsOrInline) {
   pool.Submit([] { throw std::runtime_error("boom"); }).Wait();
   EXPECT_TRUE(pool.Submit([] {}).Valid());
   pool.WaitIdle();
+}
+
+TEST(WorkerPool, TheSharedPoolCountsTheProcessorsItMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  int taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const int pinned = WorkerPool::UsableProcessors();
+  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(pinned, taken);
+  EXPECT_EQ(WorkerPool::UsableProcessors(), CPU_COUNT(&before));
+  // One thread per processor but one (the game's), at least one, at most four.
+  for (const auto& [processors, threads] : {std::pair{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 4}, {15, 4}}) {
+    EXPECT_EQ(WorkerPool::SharedThreads(processors), threads) << processors;
+  }
 }
 
 }  // namespace
