@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "combat/bonus_pickup.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
 #include "combat/miniboss_enemy.h"
 #include "combat/player_character.h"
 #include "combat/thrown_disc.h"
 #include "level/enemy_spawner.h"
+#include "platform/animator.h"
 
 namespace bb {
 namespace {
@@ -38,6 +40,25 @@ std::function<bool()> FightShots::When(const std::string& what) {
       const PlayerCharacter* f = Fighter();
       return f && f->weapon != WeaponType::None && !f->attackAnimPlaying && !f->dashing &&
              f->animState == PlayerAnimState::Idle && f->attackAnimElapsed == 0;
+    };
+  }
+  // The idle pose of one weapon, some way into its clip.
+  const WeaponType idleWith = what == "idle_sword"    ? WeaponType::WeaponSword
+                              : what == "idle_disc"   ? WeaponType::WeaponDisc
+                              : what == "idle_scythe" ? WeaponType::WeaponScythe
+                                                      : WeaponType::None;
+  if (idleWith != WeaponType::None) {
+    return [idleWith] {
+      const PlayerCharacter* f = Fighter();
+      return f && f->weapon == idleWith && f->animator && !f->dashing && f->animator->IsInState(f->idleStateName) &&
+             f->animator->currentStateLength() > 0 && f->animator->normalizedTime() > 0.15f;
+    };
+  }
+  if (what == "pickup") {
+    return [] {
+      return AnyInLanes<BonusPickup>([](const BonusPickup& pickup) {
+        return !pickup.dying && std::fabs(pickup.DistanceToPlayer()) < 420;
+      });
     };
   }
   if (what == "disc") {

@@ -3,7 +3,9 @@
 // fighter far from where it started), "disc" (a disc in flight), "miss" (the
 // miss marker up), "miniboss" (an armoured miniboss on screen with its phase
 // panel), "jump" (a jumper in mid-leap), "hit" (the moment the fighter is hit),
-// "weapon" (the fighter standing idle with a weapon).
+// "weapon" (the fighter standing idle with a weapon), "idle_sword",
+// "idle_disc", "idle_scythe" (the idle pose of that weapon, its clip under
+// way), "pickup" (a bonus pickup walking in near the fighter).
 
 #include <functional>
 #include <string>

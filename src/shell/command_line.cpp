@@ -87,7 +87,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v) || !ParseInt(v, n) || n < 0 || n > 100) return fail("--slips needs a number from 0 to 100");
       c.slips = static_cast<int>(n);
     } else if (a == "--screenshot-on") {
-      if (!value(c.screenshotOn)) return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit or weapon");
+      if (!value(c.screenshotOn)) {
+        return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit, weapon, idle_sword, idle_disc, "
+                    "idle_scythe or pickup");
+      }
     } else if (a == "--write-samples") {
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
@@ -134,7 +137,8 @@ std::string CommandLine::Usage() {
          "  --slips N                 with --autoplay: after N of every 100 presses a second one off the beat\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
-         "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit or weapon; then quit\n"
+         "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit, weapon,\n"
+         "                            idle_sword, idle_disc, idle_scythe or pickup; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
          "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "combat/bonus_pickup.h"
 #include "combat/enemy.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
@@ -24,8 +25,10 @@
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_counts.h"
 #include "meta/experience_store.h"
 #include "meta/results_screen.h"
+#include "platform/audio_source.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
@@ -53,7 +56,7 @@ namespace {
 TEST(MainActionConfig, TheShippedFileGivesEveryPoolAndMissingKeysKeepTheirDefaults) {
   const auto shipped = MainActionConfig::Load();
   ASSERT_TRUE(shipped);
-  ASSERT_EQ(shipped->pools.size(), 7u);
+  ASSERT_EQ(shipped->pools.size(), 8u);
   for (const auto& pool : shipped->pools) EXPECT_GT(pool.count, 0) << pool.key;
 
   std::string error;
@@ -263,13 +266,15 @@ TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
   EXPECT_EQ(spawner.knockbackBeats, config.knockbackBeats);
   EXPECT_EQ(parts().zone->baseReachLeft, config.baseReachLeft);
   EXPECT_EQ(parts().fighter->maxHealth, config.maxHealth);
-  int jumpers = 0, bosses = 0;
+  int jumpers = 0, bosses = 0, pickups = 0;
   for (platform::GameObject* child : parts().field->children()) {
     if (child->GetComponent<JumperEnemy>()) ++jumpers;
     if (child->GetComponent<MinibossEnemy>()) ++bosses;
+    if (child->GetComponent<BonusPickup>()) ++pickups;
   }
   EXPECT_EQ(jumpers, 6);
   EXPECT_EQ(bosses, 1);
+  EXPECT_EQ(pickups, 4);
 }
 
 // A player who presses on the heard beat with a human spread of +-45 ms
@@ -689,10 +694,12 @@ class FightOnTheLanes : public MainActionRun {
   // An enemy of a kind at a distance from the fighter, behind those already in its lane; the level
   // spawns nothing more meanwhile.
   template <class T = Enemy>
-  T& Place(const std::string& kind, bool left, float distance) {
+  T& Place(const std::string& kind, bool left, float distance, BonusType bonus = BonusType::None, int amount = 0) {
     SpawnInfo info;
     info.prefabPath = "Enemies/" + kind;
     info.isLeft = left;
+    info.bonusType = bonus;
+    info.bonusAmount = amount;
     info.replayID = kind + std::to_string(++placed_);
     spawner().SpawnBatch({info});
     spawner().spawnPaused = true;
@@ -911,6 +918,62 @@ TEST_F(FightOnTheLanes, AHitShowsAtOnceTheZoneCollapsesAndTheBonusWidthGoesWhile
   engine.StepFrames(20);
   EXPECT_EQ(zone.extraReachLeft, 0);
   EXPECT_EQ(zone.reachLeft, zone.baseReachLeft);
+}
+
+// A pickup the level sends is struck as any head is. It gives the bonus its spawn names, is no
+// kill, never hurts the fighter when it walks in untaken, and its object goes back to its pool
+// (never destroyed) for the next one.
+TEST_F(FightOnTheLanes, ABonusPickupGivesItsSpawnsBonusAndItsObjectGoesBackToItsPool) {
+  const std::size_t poolSize = spawner().PoolSize("BonusPickup");
+  ASSERT_GT(poolSize, 0u);
+  StepToBeatEnd();
+  auto& taken = Place<BonusPickup>("BonusPickup", true, -90, BonusType::ReachZone, 60);
+  EXPECT_EQ(taken.Gives(), BonusType::ReachZone);
+  EXPECT_EQ(taken.bonusIcon->picture, taken.bonusSprites[0]) << "its icon shows what it gives";
+  const int kills = parts().controller->kills;
+  Tap(true);
+  EXPECT_TRUE(taken.dying);
+  EXPECT_EQ(parts().zone->bonusReachLeft, 60);
+  EXPECT_EQ(RunCounts::Current().pickupsTaken["ReachZone"], 1);
+  EXPECT_EQ(RunCounts::Current().killsByKind.count("BonusPickup"), 0u);
+  EXPECT_EQ(parts().controller->kills, kills) << "a pickup is no kill";
+  engine.StepFrames(6);
+  EXPECT_FALSE(taken.gameObject().activeSelf());
+  EXPECT_FALSE(InLane(taken, true));
+  EXPECT_EQ(spawner().PoolSize("BonusPickup"), poolSize);
+
+  const int health = fighter().health;
+  auto& missed = Place<BonusPickup>("BonusPickup", false, 60, BonusType::Health, 2);
+  EXPECT_TRUE(missed.gameObject().activeSelf());
+  engine.StepFrames(60);
+  EXPECT_EQ(fighter().health, health) << "an untaken pickup walks in harmlessly";
+  EXPECT_FALSE(InLane(missed, false));
+  EXPECT_FALSE(missed.gameObject().activeSelf());
+  EXPECT_EQ(spawner().PoolSize("BonusPickup"), poolSize);
+  EXPECT_EQ(RunCounts::Current().pickupsTaken.count("Health"), 0u);
+}
+
+// The sound of a weapon won has a source of its own: the blows of the next beats, which take
+// the two attack sources in turn, do not cut it off.
+TEST_F(FightOnTheLanes, TheEquipSoundOfAWeaponWonRingsOnThroughTheNextBlows) {
+  StepToBeatEnd();
+  Place("Kappa", true, -90, BonusType::WeaponScythe, 3);
+  Tap(true);
+  ASSERT_EQ(fighter().weapon, WeaponType::WeaponScythe);
+  const auto clip = fighter().sounds.EquipClip(WeaponType::WeaponScythe);
+  ASSERT_TRUE(clip);
+  platform::AudioSource* equip = fighter().equipSource;
+  ASSERT_NE(equip, nullptr);
+  EXPECT_EQ(equip->clip(), clip);
+  for (const bool left : {false, true}) {
+    Place("Kappa", left, left ? -90 : 90);
+    StepToNextBeat();
+    Tap(left);
+  }
+  EXPECT_EQ(fighter().weaponUses, 1) << "both blows were made with the scythe";
+  for (const platform::AudioSource* source : fighter().attackSources) EXPECT_NE(source->clip(), clip);
+  EXPECT_EQ(equip->clip(), clip);
+  EXPECT_TRUE(equip->isPlaying()) << "the clip plays on, " << equip->time() << " s into it";
 }
 
 }  // namespace
