@@ -119,8 +119,9 @@ def overload(spawns, capacity):
         slot += 1
     return None
 
-# Per level: the song, which kinds join at which difficulty, the bonuses, how
-# dense the beats are, and whether a miniboss opens the final section.
+# Per level: the song, which kinds join at which difficulty, the bonuses and
+# the pickups' bonuses, how dense the beats are, whether a miniboss opens the
+# final section, and (optional) the beats between two enemies of one lane.
 LEVELS = [
     dict(song="lantern_steps", density=0.0, miniboss=False,
          kinds={0: ["Kappa"], 2: ["Kappa_armor"], 3: ["Grolm"]},
@@ -137,7 +138,7 @@ LEVELS = [
                 3: ["Grolm_armor", "Grolm_strong"]},
          bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"],
          pickups=["Health", "ReachZone", "Force"]),
-    dict(song="skyline_rush", density=0.2, miniboss=True,
+    dict(song="skyline_rush", density=0.2, miniboss=True, apart=2.0,
          kinds={0: ["Kappa", "Kappa_armor", "Jumper"], 1: ["Grolm", "Kappa_fast"],
                 2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong"]},
          bonuses=["Health", "Force", "WeaponScythe", "WeaponDisc", "ReachZone", "WeaponSword"],
@@ -307,19 +308,21 @@ def grows(levels, sequence, more_than, pickups):
             and work_per_run(levels, sequence, pickups) > more_than)
 
 
-def enemy_set(level, level_index, hard, seed, sequence, more_than=0.0):
-    """The first of the seeds from `seed` on whose thinned set still grows
-    busier with every difficulty and asks more of a run than `more_than`
-    (the enemies alone), and still grows with its pickups placed."""
+def enemy_set(level, level_index, hard, seed, sequence, more_than=(0.0, 0.0)):
+    """The first of the seeds from `seed` on whose thinned set still brings
+    every kind of the level, grows busier with every difficulty and asks more
+    of a run than `more_than`: (the enemies alone, with the pickups placed)."""
+    wanted = {kind for names in level["kinds"].values() for kind in names}
     for attempt in range(200):
         try:
             levels = make_enemy_set(level, level_index, hard, seed + 7919 * attempt, sequence)
         except Unplayable:
             continue
-        if not grows(levels, sequence, more_than, False):
+        brought = {kind_of(s) for lv in levels for c in lv["chunks"] for beat in c for s in beat}
+        if not wanted <= brought or not grows(levels, sequence, more_than[0], False):
             continue
         place_pickups(levels, level, seed + 7919 * attempt)
-        if grows(levels, sequence, 0.0, True):
+        if grows(levels, sequence, more_than[1], True):
             return levels
     sys.exit(f"no seed from {seed} gives a set that grows busier")
 
@@ -343,7 +346,7 @@ def make_enemy_set(level, level_index, hard, seed, sequence):
     if level["miniboss"]:
         # An empty loudness window: only the chunk sequence reaches this level.
         levels.append(dict(difficulty=MINIBOSS_DIFFICULTY, minMag=1, maxMag=0, chunks=[miniboss_chunk(level)]))
-    thin_out(levels, sequence, CAPACITY[hard], seed)
+    thin_out(levels, sequence, CAPACITY[hard], seed, level.get("apart", 1.5))
     return levels
 
 
@@ -378,12 +381,14 @@ def kind_of(spawn_info):
     return spawn_info["path"].rsplit("/", 1)[-1]
 
 
-def crowded(spawns):
+def crowded(spawns, apart=1.5):
     """(earlier, later) indices into `spawns` of the first pair of one lane
     whose deadlines come too close, or None. A dash towards one enemy brings
     the next of its lane nearer, so only plain one-blow enemies may come close
-    together (one charged strike fells them all); anyone else wants a beat to
-    itself. `spawns` is [(beat, kind, is_left)]."""
+    together (one charged strike fells them all); anyone else wants `apart`
+    beats to itself. A player strikes on the beat: a blow on the beat before
+    the next one comes near leaves it walking in from the dash's end, so one
+    beat is too little. `spawns` is [(beat, kind, is_left)]."""
     deadline = [first_deadline(kind, beat) for beat, kind, _ in spawns]
     last = {}
     for i in sorted(range(len(spawns)), key=deadline.__getitem__):
@@ -392,7 +397,7 @@ def crowded(spawns):
             j = last[is_left]
             other = spawns[j][1]
             plain = work(kind) == 1 and work(other) == 1 and not any(k in kind + other for k in ("_strong", "_ghost"))
-            if deadline[i] - deadline[j] < (0.5 if plain else 1.0):
+            if deadline[i] - deadline[j] < (0.5 if plain else apart):
                 return j, i
         last[is_left] = i
     return None
@@ -406,11 +411,12 @@ def removable(entry):
     return entry[3]["bonus"] == "None" and entry[1] != "Miniboss"
 
 
-def thin_out(levels, sequence, capacity, seed):
+def thin_out(levels, sequence, capacity, seed, apart=1.5):
     """Plays many runs of the sequence with chunks drawn at random, as the
     game draws them, and takes out the enemy behind the first deadline a run
     cannot meet, until every run can be played clean by a player acting on
-    `capacity` of the beats. Bonus carriers and the miniboss stay."""
+    `capacity` of the beats, with the enemies of a lane `apart` beats apart
+    (see crowded()). Bonus carriers and the miniboss stay."""
     by_difficulty = {lv["difficulty"]: lv["chunks"] for lv in levels}
     for run in range(RUNS_CHECKED):
         flips = 0
@@ -427,7 +433,7 @@ def thin_out(levels, sequence, capacity, seed):
                         spawns.append((k * CHUNK_BEATS + b, kind_of(info), beat, info))
             missed = overload([(b, kind) for b, kind, _, _ in spawns], capacity)
             if missed is None:
-                pair = crowded([(b, kind, info["left"]) for b, kind, _, info in spawns])
+                pair = crowded([(b, kind, info["left"]) for b, kind, _, info in spawns], apart)
                 if pair is None:
                     break
                 # The later one goes; a bonus carrier or the miniboss stays and the earlier one goes.
@@ -521,14 +527,14 @@ def main():
     """With --check nothing is written; the exit status says whether the
     committed files are what this script makes."""
     OUT.mkdir(parents=True, exist_ok=True)
-    previous = 0.0
+    previous = (0.0, 0.0)
     for i, level in enumerate(LEVELS):
         n = i + 1
         sequence = chunk_sequence(level["song"], level["miniboss"])
         # Each level asks more of a run than the one before, and Hard more than Normal.
         normal = enemy_set(level, i, False, 1010 + n, sequence, previous)
-        previous = work_per_run(normal, sequence, False)
-        hard = enemy_set(level, i, True, 2000 + n, sequence, previous)
+        previous = (work_per_run(normal, sequence, False), work_per_run(normal, sequence, True))
+        hard = enemy_set(level, i, True, 2000 + n, sequence, (previous[1], previous[1]))
         write(f"level{n}_enemy_set.xml", enemy_set_xml(normal))
         write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(hard))
         write(f"level{n}_chunk_set.xml", chunk_set_xml(sequence))
