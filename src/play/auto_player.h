@@ -21,7 +21,7 @@ class AutoPlayer : public platform::Behaviour {
  public:
   // How far before and after a heard beat its press may come: inside what the timing meter
   // calls on the beat.
-  static constexpr double kEarlySeconds = 0.05, kLateSeconds = 0.05;
+  static constexpr double kEarlySeconds = 0.045, kLateSeconds = 0.045;
   // Frames from a press to the frame that judges it.
   static constexpr int kPressFrames = 2;
   void Seed(std::uint64_t seed) { random_.Seed(seed); }

@@ -42,7 +42,7 @@ std::function<bool()> FightShots::When(const std::string& what) {
              f->animState == PlayerAnimState::Idle && f->attackAnimElapsed == 0;
     };
   }
-  // The idle pose of one weapon, some way into its clip.
+  // The idle pose of one weapon, its clip under way.
   const WeaponType idleWith = what == "idle_sword"    ? WeaponType::WeaponSword
                               : what == "idle_disc"   ? WeaponType::WeaponDisc
                               : what == "idle_scythe" ? WeaponType::WeaponScythe
@@ -51,7 +51,7 @@ std::function<bool()> FightShots::When(const std::string& what) {
     return [idleWith] {
       const PlayerCharacter* f = Fighter();
       return f && f->weapon == idleWith && f->animator && !f->dashing && f->animator->IsInState(f->idleStateName) &&
-             f->animator->currentStateLength() > 0 && f->animator->normalizedTime() > 0.15f;
+             f->animator->currentStateLength() > 0 && f->animator->normalizedTime() > 0.05f;
     };
   }
   if (what == "pickup") {

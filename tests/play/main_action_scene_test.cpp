@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -495,6 +496,12 @@ TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
   EXPECT_TRUE(parts().controller->resultsScreen->activeSelf());
   const std::string& text = parts().controller->resultsScreen->GetComponentInChildren<platform::Label>()->text;
   EXPECT_NE(text.find("Victory"), std::string::npos) << text;
+  // It presses on the beat as it is heard, as a good player does: neither ahead of it nor behind.
+  const TimingStats& timing = parts().controller->timing;
+  EXPECT_GT(timing.presses(), 20);
+  EXPECT_EQ(timing.early(), 0);
+  EXPECT_EQ(timing.late(), 0);
+  EXPECT_LT(std::abs(timing.meanMs()), 20.0);
 }
 
 }  // namespace
