@@ -456,25 +456,6 @@ TEST_F(MainActionRun, ThePausePanelSaysWhatEveryKeyDoes) {
   }
 }
 
-TEST_F(MainActionRun, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {
-  // Armour refuses a charged strike and a boost keeps the charge: the player must strike anyway.
-  for (IntensityLevel& intensity : level->enemySet->intesityLevelList) {
-    for (EnemyChunk& chunk : intensity.enemyChunkList) {
-      for (BeatSpawnInfo& beat : chunk.spawnList) {
-        for (SpawnInfo& spawn : beat.enemies) spawn.prefabPath = "Enemies/Kappa_strong";
-      }
-    }
-  }
-  engine.LoadScene(MainActionScene::kName);
-  ASSERT_TRUE(PassSyncPhase());
-  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
-  parts().fighter->charge = 2;
-  const int health = parts().fighter->health;
-  for (int frame = 0; frame < 60 * 15 && parts().controller->kills < 3; ++frame) engine.Step();
-  EXPECT_GE(parts().controller->kills, 3);
-  EXPECT_EQ(parts().fighter->health, health);
-}
-
 TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
   engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
   const RunOutcome& outcome = parts().outcome->outcome;
@@ -527,6 +508,12 @@ TEST_F(MainActionRun, TheKeyHintNamesThePlayersBindingsAndFadesOnceTheFightIsUnd
   level->downKey = "S";
   level->pauseKey = "P";
   level->restartKey = "Backspace";
+  // No enemies: a fighter left alone would fall before the hint's beats are over.
+  for (IntensityLevel& intensity : level->enemySet->intesityLevelList) {
+    for (EnemyChunk& chunk : intensity.enemyChunkList) {
+      for (BeatSpawnInfo& beat : chunk.spawnList) beat.enemies.clear();
+    }
+  }
   engine.LoadScene(MainActionScene::kName);
   engine.StepFrames(2);
   const std::string left = LabelNamed("left_keys").text;
@@ -563,7 +550,7 @@ TEST_F(MainActionRun, TheKeyHintNamesThePlayersBindingsAndFadesOnceTheFightIsUnd
   // Back while paused, and away again after.
   engine.input().Tap("P");
   engine.StepFrames(2);
-  ASSERT_TRUE(g.paused);
+  ASSERT_TRUE(g.paused) << "health " << parts().fighter->health << ", run ended " << g.runEnded();
   EXPECT_EQ(hint.alpha, 1);
   engine.input().Tap("P");
   engine.StepFrames(static_cast<int>(KeyHint::kFadeSeconds * 60) + 2);
@@ -981,6 +968,20 @@ TEST_F(FightOnTheLanes, TheEquipSoundOfAWeaponWonRingsOnThroughTheNextBlows) {
   for (const platform::AudioSource* source : fighter().attackSources) EXPECT_NE(source->clip(), clip);
   EXPECT_EQ(equip->clip(), clip);
   EXPECT_TRUE(equip->isPlaying()) << "the clip plays on, " << equip->time() << " s into it";
+}
+
+// Armour refuses a charged strike and a boost keeps the charge: the player must strike anyway.
+// The armoured heads are placed a few beats apart, so every one can be struck on its beat.
+TEST_F(FightOnTheLanes, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {
+  Place("Kappa_strong", true, -300);
+  Place("Kappa_strong", false, 450);
+  Place("Kappa_strong", true, -600);
+  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
+  fighter().charge = 2;
+  const int health = fighter().health;
+  for (int frame = 0; frame < 60 * 15 && parts().controller->kills < 3; ++frame) engine.Step();
+  EXPECT_GE(parts().controller->kills, 3);
+  EXPECT_EQ(fighter().health, health);
 }
 
 }  // namespace
