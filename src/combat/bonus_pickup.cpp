@@ -9,9 +9,15 @@ namespace bb {
 
 void BonusPickup::OnSpawned() {
   health = 1;
-  // Never changes its animation or its bar colour.
+  // Never changes its animation or its bar colour; one blow takes it, so it shows no bar.
   busy = true;
   scoreValue = 0;
+  HideBar();
+  // A level's spawn names what the pickup gives (its icon shows it); without one it gives the template's.
+  gives_ = bonusType != BonusType::None ? bonusType : pickupType;
+  givesAmount_ = bonusType != BonusType::None ? bonusAmount : 0;
+  // Taking it is no kill: the bonus is given here, never by the death of a carrier.
+  bonusType = BonusType::None;
 }
 
 bool BonusPickup::TakeHit(AttackType type, int damage) {
@@ -31,8 +37,18 @@ bool BonusPickup::TakeHit(AttackType type, int damage) {
 }
 
 void BonusPickup::GrantPickup() {
-  ++RunCounts::Current().bonusesTaken[std::string(platform::EnumName(pickupType))];
-  switch (pickupType) {
+  if (gives_ == BonusType::None) return;
+  ++RunCounts::Current().pickupsTaken[std::string(platform::EnumName(gives_))];
+  if (givesAmount_ > 0) {
+    // The spawn's bonus: what a carrier of it would give.
+    bonusType = gives_;
+    bonusAmount = givesAmount_;
+    GrantBonus();
+    bonusType = BonusType::None;
+    return;
+  }
+  ++RunCounts::Current().bonusesTaken[std::string(platform::EnumName(gives_))];
+  switch (gives_) {
     case BonusType::ReachZone:
       if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(reachSize, reachBeats);
       break;

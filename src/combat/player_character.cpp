@@ -477,6 +477,7 @@ void PlayerCharacter::Die(bool left) {
     if (source) source->Stop();
   }
   if (voice) voice->Stop();
+  if (equipSource) equipSource->Stop();
   dead = true;
   PlayVoice(hurtClip, "hurt");
   if (Spawner()) Spawner()->RetreatAll();
@@ -635,8 +636,11 @@ void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
     obtainingWeapon = true;
   }
   if (auto clip = sounds.EquipClip(type)) {
-    platform::AudioSource* source = attackSources[nextAttackSource_];
-    nextAttackSource_ = (nextAttackSource_ + 1) % attackSources.size();
+    platform::AudioSource* source = equipSource;
+    if (!source) {
+      source = attackSources[nextAttackSource_];
+      nextAttackSource_ = (nextAttackSource_ + 1) % attackSources.size();
+    }
     if (source) {
       source->SetClip(clip);
       source->Play();

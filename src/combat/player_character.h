@@ -78,6 +78,8 @@ class PlayerCharacter : public platform::Behaviour {
   // The fighter's own voice (miss, hurt) and the two attack-sound sources used in turn.
   platform::AudioSource* voice = nullptr;
   std::array<platform::AudioSource*, 2> attackSources{};
+  // A weapon won rings out on a source of its own: the blows on the next beats cannot cut it off.
+  platform::AudioSource* equipSource = nullptr;
   std::shared_ptr<platform::AudioClip> missClip, hurtClip;
   AttackSounds sounds;
   // The arena rebuilt for a new run (handed over when the arena is built).

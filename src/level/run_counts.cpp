@@ -31,7 +31,7 @@ std::string RunCounts::ToJson(int indent) const {
   return "{\n" + in + "\"killsByKind\": " + Object(killsByKind) + ",\n" + in + "\"jumps\": " + std::to_string(jumps) +
          ",\n" + in + "\"minibossPhaseChanges\": " + std::to_string(minibossPhaseChanges) + ",\n" + in +
          "\"discsThrown\": " + std::to_string(discsThrown) + ",\n" + in + "\"bonusesTaken\": " + Object(bonusesTaken) +
-         ",\n" + in + "\"soundsStarted\": " + Object(soundsStarted) + ",\n" + in +
+         ",\n" + in + "\"pickupsTaken\": " + Object(pickupsTaken) + ",\n" + in + "\"soundsStarted\": " + Object(soundsStarted) + ",\n" + in +
          "\"spawnsLost\": " + std::to_string(spawnsLost) + "\n" + std::string(static_cast<std::size_t>(indent), ' ') +
          "}";
 }

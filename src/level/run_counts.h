@@ -1,9 +1,9 @@
 #pragma once
 // What happened in the run being played, counted where it happens: kills by
 // enemy kind, leaps over the fighter, miniboss phases, discs thrown, bonuses
-// taken, sounds started and spawns the pools could not serve. The headless
-// run writes them into its report, so a level's fight can be checked from
-// outside. One set per process, cleared when a play scene is built.
+// taken (and those of them from pickups), sounds started and spawns the pools
+// could not serve. The headless run writes them into its report, so a level's
+// fight can be checked from outside. One set per process, cleared when a play scene is built.
 
 #include <map>
 #include <string>
@@ -16,6 +16,8 @@ struct RunCounts {
   int minibossPhaseChanges = 0;
   int discsThrown = 0;
   std::map<std::string, int> bonusesTaken;
+  // Of those, the ones a bonus pickup gave (bonus type -> count).
+  std::map<std::string, int> pickupsTaken;
   // "strike", "miss", "hurt", "equip", "discImpact", "metronome".
   std::map<std::string, int> soundsStarted;
   int spawnsLost = 0;

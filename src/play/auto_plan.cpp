@@ -117,11 +117,17 @@ struct Sim {
     }
   }
 
-  // The latest moment of a slot at which a press still counts for its beat.
-  float LastMoment(float length) const { return length - std::max(kLastInBeat, 3 * state.frameBeats); }
+  // The latest moment of a slot at which a press still counts for its beat; with a press window
+  // (`window` > 0), the end of that window.
+  float LastMoment(float length, float window) const {
+    const float last = length - std::max(kLastInBeat, 3 * state.frameBeats);
+    return window > 0 ? std::min(last, window) : last;
+  }
 
   // Whether the side's head is in reach early enough in a slot of `length` to be struck.
-  bool Strikable(int side, float length) const { return EarliestStrike(side) <= LastMoment(length); }
+  bool Strikable(int side, float length, float window) const {
+    return EarliestStrike(side) <= LastMoment(length, window);
+  }
 
   float EarliestStrike(int side) const {
     const float until = UntilReach(side);
@@ -130,10 +136,10 @@ struct Sim {
 
   // A strike at a lane that stays out of reach all beat is a miss: only worth looking at to
   // throw away a charge before armour (which soaks a charged blow) comes into reach.
-  bool Worth(PlanAction action, float length) const {
+  bool Worth(PlanAction action, float length, float window) const {
     if (action != PlanAction::StrikeLeft && action != PlanAction::StrikeRight) return true;
     const int side = action == PlanAction::StrikeLeft ? 0 : 1;
-    if (Strikable(side, length)) return true;
+    if (Strikable(side, length, window)) return true;
     if (state.weapon == PlanWeapon::Disc) return !state.lanes[static_cast<std::size_t>(side)].empty();
     if (state.charge == 0) return false;
     for (const auto& lane : state.lanes) {
@@ -146,25 +152,26 @@ struct Sim {
 
   // A strike lands as late in the beat as is safe, so the dash up to the enemy is short and
   // whoever follows it has walked into reach too; never before the head is in reach.
-  float StrikeDelay(int side, float length) const {
+  float StrikeDelay(int side, float length, float window, float aim) const {
     const auto& lane = state.lanes[static_cast<std::size_t>(side)];
     if (lane.empty() || lane.front().walk <= 0) return 0;
     const PlanEnemy& head = lane.front();
     const float safe = state.attackDistance + std::max(kSafeUnits, kSafeBeats * head.walk);
-    const float latest =
-        std::min((head.distance - safe) / head.walk, LastMoment(length));
+    float latest = std::min((head.distance - safe) / head.walk, LastMoment(length, window));
+    // Pressing on the beat: no later than the beat unless the head is not in reach by then.
+    if (window > 0) latest = std::min(latest, aim);
     const float delay = std::max(EarliestStrike(side), latest);
     // Within a frame of now is now.
     return delay < state.frameBeats ? 0.0f : delay;
   }
 
   // One beat's slot of `length` beats with `action` in it; the delay it was made at.
-  float Play(PlanAction action, float length) {
+  float Play(PlanAction action, float length, float window, float aim) {
     float delay = 0;
     // A blow at a head that stays out of reach (a disc, or a charge thrown away) is made at once.
     if (!state.ticksOnly && (action == PlanAction::StrikeLeft || action == PlanAction::StrikeRight)) {
       const int side = action == PlanAction::StrikeLeft ? 0 : 1;
-      if (Strikable(side, length)) delay = StrikeDelay(side, length);
+      if (Strikable(side, length, window)) delay = StrikeDelay(side, length, window, aim);
     }
     // A press is read on a later frame, and the blow lands then.
     const float late = action == PlanAction::Wait ? 0.0f : std::min(length - delay, kPressFrames * state.frameBeats);
@@ -199,13 +206,26 @@ constexpr PlanAction kActions[] = {PlanAction::StrikeLeft, PlanAction::StrikeRig
 
 float SlotLength(const PlanState& state, int slot) { return slot == 0 ? state.restOfBeat : 1.0f; }
 
+// What is left of a slot's press window from now or the slot's start (0: no window). A window
+// already over leaves the least a press can take, one frame.
+float SlotWindow(const PlanState& state, int slot) {
+  if (state.pressWindow <= 0) return 0;
+  const float left = slot == 0 ? state.pressWindow - state.sinceBeat : state.pressWindow;
+  return std::max(left, std::max(state.frameBeats, 1e-4f));
+}
+
+// Beats from now or the slot's start to the beat a press is aimed at.
+float SlotAim(const PlanState& state, int slot) {
+  return std::max(0.0f, slot == 0 ? state.pressAim - state.sinceBeat : state.pressAim);
+}
+
 double Search(const Sim& sim, int slot) {
   if (slot == AutoPlan::kHorizon) return sim.Cost();
   double best = std::numeric_limits<double>::max();
   for (const PlanAction action : kActions) {
-    if (!sim.Worth(action, SlotLength(sim.state, slot))) continue;
+    if (!sim.Worth(action, SlotLength(sim.state, slot), SlotWindow(sim.state, slot))) continue;
     Sim next = sim;
-    next.Play(action, SlotLength(sim.state, slot));
+    next.Play(action, SlotLength(sim.state, slot), SlotWindow(sim.state, slot), SlotAim(sim.state, slot));
     best = std::min(best, Search(next, slot + 1));
   }
   return best;
@@ -216,7 +236,8 @@ double Search(const Sim& sim, int slot) {
 double AutoPlan::Cost(const PlanState& state, const std::vector<PlanAction>& actions) {
   Sim sim{state};
   for (std::size_t i = 0; i < actions.size(); ++i) {
-    sim.Play(actions[i], SlotLength(state, static_cast<int>(i)));
+    const int slot = static_cast<int>(i);
+    sim.Play(actions[i], SlotLength(state, slot), SlotWindow(state, slot), SlotAim(state, slot));
   }
   return sim.Cost();
 }
@@ -227,9 +248,9 @@ PlanChoice AutoPlan::Choose(const PlanState& state) {
   best.cost = std::numeric_limits<double>::max();
   double chargeCost = std::numeric_limits<double>::max();
   for (const PlanAction action : kActions) {
-    if (!start.Worth(action, state.restOfBeat)) continue;
+    if (!start.Worth(action, state.restOfBeat, SlotWindow(state, 0))) continue;
     Sim next = start;
-    const float delay = next.Play(action, state.restOfBeat);
+    const float delay = next.Play(action, state.restOfBeat, SlotWindow(state, 0), SlotAim(state, 0));
     const double cost = Search(next, 1);
     if (action == PlanAction::Charge) chargeCost = cost;
     if (cost < best.cost) best = {action, delay, cost, 0};

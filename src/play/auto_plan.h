@@ -37,6 +37,13 @@ struct PlanState {
   float restOfBeat = 1;  // beats until the next tick
   float frameBeats = 0;  // one frame: a press is read on the next one, so a beat's last frames are too late
   bool ticksOnly = false;  // every action on a tick (the strict judge wants them a beat apart)
+  // As a player pressing on the beat: a slot's press is made within `pressWindow` beats of the
+  // slot's start (0: at any moment of the slot), and a strike no later than `pressAim` beats in
+  // (the beat itself) unless its head is not in reach by then. The first slot began `sinceBeat`
+  // beats ago.
+  float pressWindow = 0;
+  float pressAim = 0;
+  float sinceBeat = 0;
   PlanWeapon weapon = PlanWeapon::None;
 };
 

@@ -72,16 +72,26 @@ PlanState AutoPlayer::Observe() const {
       for (PlanEnemy& e : state.lanes[1]) e.distance -= ahead;
     }
   }
-  state.frameBeats = controller.beatDuration > 0 ? platform::Time::deltaTime() / controller.beatDuration : 0;
-  // A press counts for its nearest beat: the slot a press can still take runs to
-  // the end of the judging period open now, half a beat after its beat.
-  const BeatClock& clock = controller.beatClock();
-  const double meant = clock.position() - controller.inputDelay;
-  const double periodEnd = clock.BeatPosition(clock.NearestBeat(meant)) + 0.5 * controller.beatDuration;
-  state.restOfBeat = controller.beatDuration > 0
-                         ? std::clamp(static_cast<float>((periodEnd - meant) / controller.beatDuration), 0.0f, 1.0f)
-                         : 1.0f;
+  const float beat = controller.beatDuration;
+  state.frameBeats = beat > 0 ? platform::Time::deltaTime() / beat : 0;
+  if (beat <= 0) return state;
+  // The player's slots run from just before one heard beat to just before the next, and each
+  // slot's press is made within a little of its beat: the first slot runs from now to the next.
+  const double sinceStart = SinceHeardBeat() + kEarlySeconds;
+  state.sinceBeat = static_cast<float>(sinceStart / beat);
+  state.restOfBeat = std::clamp(1.0f - state.sinceBeat, 0.0f, 1.0f);
+  state.pressWindow = static_cast<float>((kEarlySeconds + kLateSeconds) / beat);
+  state.pressAim = static_cast<float>(kEarlySeconds / beat);
   return state;
+}
+
+// Seconds from the beat nearest to when a press made now is judged (two frames on, less the
+// input delay) to that moment: negative before the beat, positive after it.
+double AutoPlayer::SinceHeardBeat() const {
+  const GameController& controller = *GameController::Instance;
+  const BeatClock& clock = controller.beatClock();
+  const double judged = clock.position() + kPressFrames * platform::Time::deltaTime() - controller.inputDelay;
+  return judged - clock.BeatPosition(clock.NearestBeat(judged));
 }
 
 void AutoPlayer::Update() {
@@ -94,11 +104,6 @@ void AutoPlayer::Update() {
   }
   const bool ticked = controller->beatTimer < lastTimer_;
   lastTimer_ = controller->beatTimer;
-  // The planner's beats are the judge's periods; a new one opened this frame.
-  const BeatClock& clock = controller->beatClock();
-  const long long period = clock.NearestBeat(clock.position() - controller->inputDelay);
-  const bool opened = period != lastPeriod_;
-  lastPeriod_ = period;
   const LevelManager* level = LevelManager::Instance;
   if (!level || !EnemySpawner::Instance || !PlayerCharacter::Instance) return;
   // One press a beat, read the frame after it is made; Hard also wants most of a beat between two,
@@ -121,23 +126,29 @@ void AutoPlayer::Update() {
     return;
   }
   if (hard && !ticked) return;
+  // A press is made on the beat as it is heard: a strike in the few frames either side of it
+  // (a head about to strike is struck a little early, one not yet in reach a little late),
+  // a charge or a boost on the beat itself.
+  const double since = SinceHeardBeat();
+  if (!hard && (since < -kEarlySeconds || since > kLateSeconds)) return;
+  const bool lastChance = hard || since + platform::Time::deltaTime() > kLateSeconds;
+  const bool onBeat = hard || since >= 0;
   PlanState state = Observe();
   state.ticksOnly = hard;
-  const bool slotBegins = hard ? ticked : opened;
-  // A press in a period's last frames would be read in the next one.
-  if (!slotBegins && state.restOfBeat < 3 * state.frameBeats) return;
   const PlanChoice choice = AutoPlan::Choose(state);
   switch (choice.action) {
     case PlanAction::StrikeLeft:
     case PlanAction::StrikeRight:
-      if (choice.delay <= 0) Press(choice.action == PlanAction::StrikeLeft ? level->leftKey : level->rightKey);
+      if (choice.delay <= 0 || lastChance) {
+        Press(choice.action == PlanAction::StrikeLeft ? level->leftKey : level->rightKey);
+      }
       break;
     case PlanAction::Charge:
-      Press(level->upKey);
+      if (onBeat) Press(level->upKey);
       break;
     case PlanAction::Wait:
-      // As a period opens, or in its last frames if a blow planned for it came to nothing.
-      if (slotBegins || state.restOfBeat < 4 * state.frameBeats) OnIdleTick(state, choice);
+      // Nothing to strike in this beat's window: the beat still gets its press.
+      if (onBeat) OnIdleTick(state, choice);
       break;
   }
 }

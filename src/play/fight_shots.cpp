@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/bonus_pickup.h"
 #include "combat/fight_particles.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
@@ -9,6 +10,7 @@
 #include "combat/player_character.h"
 #include "combat/thrown_disc.h"
 #include "level/enemy_spawner.h"
+#include "platform/animator.h"
 
 namespace bb {
 namespace {
@@ -39,6 +41,25 @@ std::function<bool()> FightShots::When(const std::string& what) {
       const PlayerCharacter* f = Fighter();
       return f && f->weapon != WeaponType::None && !f->attackAnimPlaying && !f->dashing &&
              f->animState == PlayerAnimState::Idle && f->attackAnimElapsed == 0;
+    };
+  }
+  // The idle pose of one weapon, its clip under way.
+  const WeaponType idleWith = what == "idle_sword"    ? WeaponType::WeaponSword
+                              : what == "idle_disc"   ? WeaponType::WeaponDisc
+                              : what == "idle_scythe" ? WeaponType::WeaponScythe
+                                                      : WeaponType::None;
+  if (idleWith != WeaponType::None) {
+    return [idleWith] {
+      const PlayerCharacter* f = Fighter();
+      return f && f->weapon == idleWith && f->animator && !f->dashing && f->animator->IsInState(f->idleStateName) &&
+             f->animator->currentStateLength() > 0 && f->animator->normalizedTime() > 0.05f;
+    };
+  }
+  if (what == "pickup") {
+    return [] {
+      return AnyInLanes<BonusPickup>([](const BonusPickup& pickup) {
+        return !pickup.dying && std::fabs(pickup.DistanceToPlayer()) < 420;
+      });
     };
   }
   if (what == "disc") {

@@ -45,6 +45,8 @@ void FightSounds::Dress(platform::Engine& engine, PlayerCharacter& fighter) {
     fighter.attackSources[i] = engine.CreateObject("AttackSound", &object)->AddComponent<platform::AudioSource>();
     fighter.attackSources[i]->outputAudioMixerGroup = PlayMixer::Effects();
   }
+  fighter.equipSource = engine.CreateObject("EquipSound", &object)->AddComponent<platform::AudioSource>();
+  fighter.equipSource->outputAudioMixerGroup = PlayMixer::Effects();
 }
 
 std::shared_ptr<platform::AudioClip> FightSounds::DiscImpact() {

@@ -15,8 +15,8 @@ class PlayerCharacter;
 
 class FightSounds {
  public:
-  // Gives the fighter its clips and three sound sources on its object
-  // (the voice and the two attack sources).
+  // Gives the fighter its clips and four sound sources on its object
+  // (the voice, the two attack sources and the equip source).
   static void Dress(platform::Engine& engine, PlayerCharacter& fighter);
   // One of the disc's impact clips, drawn for each disc thrown.
   static std::shared_ptr<platform::AudioClip> DiscImpact();

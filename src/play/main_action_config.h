@@ -12,8 +12,8 @@
 namespace bb {
 
 struct EnemyPoolConfig {
-  std::string key;       // "Kappa", "Kappa_fast", "Grolm", "Jumper", "Miniboss", "Grolm_stone", "Kappa_ghost"
-  std::string variant;   // "Enemy", "Charger", "Jumper", "Miniboss", "ChargeOnly" or "ChargeProof"
+  std::string key;       // "Kappa", "Kappa_fast", "Grolm", "Jumper", "Miniboss", "Grolm_stone", "Kappa_ghost", ...
+  std::string variant;   // "Enemy", "Charger", "Jumper", "Miniboss", "ChargeOnly", "ChargeProof" or "BonusPickup"
   std::string figure;    // figure under figures/ drawn when the art loads
   int count = 0;
   int startHealth = 1;

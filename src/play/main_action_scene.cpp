@@ -7,6 +7,7 @@
 #include "analysis/song_analyzer.h"
 #include "combat/arena_loader.h"
 #include "combat/arena_template.h"
+#include "combat/bonus_pickup.h"
 #include "combat/charge_only_enemy.h"
 #include "combat/charge_proof_enemy.h"
 #include "combat/charger_enemy.h"
@@ -90,7 +91,7 @@ class EmptyIconHider : public platform::Behaviour {
 void DressEnemy(Engine& engine, Enemy& enemy, const std::string& figure) {
   enemy.gameObject().AddComponent<EmptyIconHider>()->icon = enemy.bonusIcon;
   if (const auto rig = platform::FigureRig::Load("figures/" + figure)) rig->Build(engine, *enemy.body, 10);
-  const float top = figure == "miniboss" ? 430 : 330;
+  const float top = figure == "miniboss" ? 430 : figure == "pickup" ? 200 : 330;
   enemy.healthBar->picture = "";
   enemy.healthBar->color = {1, 1, 1, 1};
   enemy.healthBar->pivot = {0.5f, 0};
@@ -184,6 +185,7 @@ GameObject* MakeVariant(Engine& engine, const EnemyPoolConfig& pool, GameObject*
     }
     return &enemy.gameObject();
   }
+  if (variant == "BonusPickup") return &MakeEnemy<BonusPickup>(engine, pool, parent).gameObject();
   if (variant != "Enemy") platform::Log::Warning("MainActionScene: unknown enemy variant " + pool.variant);
   return &MakeEnemy<Enemy>(engine, pool, parent).gameObject();
 }

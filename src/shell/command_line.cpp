@@ -91,7 +91,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       if (!value(v) || !ParseInt(v, n) || n < 10 || n > 240) return fail("--frame-rate needs a number from 10 to 240");
       c.frameRate = static_cast<int>(n);
     } else if (a == "--screenshot-on") {
-      if (!value(c.screenshotOn)) return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit, weapon or sparks");
+      if (!value(c.screenshotOn)) {
+        return fail("--screenshot-on needs far, disc, miss, miniboss, jump, hit, weapon, sparks, idle_sword, "
+                    "idle_disc, idle_scythe or pickup");
+      }
     } else if (a == "--write-samples") {
       if (!value(v)) return fail("--write-samples needs a folder");
       c.flags.push_back(a);
@@ -155,7 +158,8 @@ std::string CommandLine::Usage() {
          "  --frame-rate N            with --headless: N frames a second (10 to 240; 60 when not given)\n"
          "  --demo-ui                 the presentation demo (every widget, animation, touch controls)\n"
          "  --screenshot              with --demo-ui: a screenshot after two seconds; with --level: 20 s into the song; then quit\n"
-         "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit, weapon or sparks; then quit\n"
+         "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit, weapon,\n"
+         "                            sparks, idle_sword, idle_disc, idle_scythe or pickup; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
          "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"

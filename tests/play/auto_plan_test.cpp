@@ -72,6 +72,39 @@ TEST(AutoPlan, StrikesLateInTheBeatSoTheDashStaysShort) {
   EXPECT_EQ(AutoPlan::Choose(hard).delay, 0.0f);
 }
 
+// Pressing on the beat: each slot opens 0.1 beat before its beat and a press is made within 0.2
+// beats of that. A strike lands on the beat, earlier only for a head about to strike, later only
+// for one coming into reach within the window; one out of reach all window long waits a beat.
+TEST(AutoPlan, OnTheBeatAStrikeComesAtTheBeatOrWaitsForTheNext) {
+  struct Case {
+    const char* what;
+    float distance;
+    float sinceBeat;  // beats since the first slot opened
+    bool strikes;
+    float minDelay, maxDelay;
+  };
+  const Case cases[] = {
+      {"in reach with room: on the beat", 120, 0, true, 0.099f, 0.101f},
+      {"about to strike: a little early", 55, 0, true, 0.0f, 0.07f},
+      {"into reach within the window: a little late", 165, 0, true, 0.15f, 0.2f},
+      {"out of reach all window long: not this beat", 175, 0, false, 0, 0},
+      {"the window mostly gone: not this beat", 165, 0.15f, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlanState state = Lanes({Kappa(c.distance)}, {});
+    state.pressWindow = 0.2f;
+    state.pressAim = 0.1f;
+    state.sinceBeat = c.sinceBeat;
+    state.restOfBeat = 1 - c.sinceBeat;
+    const PlanChoice choice = AutoPlan::Choose(state);
+    EXPECT_EQ(choice.action == PlanAction::StrikeLeft, c.strikes) << c.what;
+    if (c.strikes) {
+      EXPECT_GE(choice.delay, c.minDelay) << c.what;
+      EXPECT_LE(choice.delay, c.maxDelay) << c.what;
+    }
+  }
+}
+
 TEST(AutoPlan, CostsCountHitsTheFighterTakes) {
   // Two shields arriving together with no charge: whatever is done, one gets through.
   const PlanState both = Lanes({With(Kappa(80), true, false)}, {With(Kappa(80), true, false)});

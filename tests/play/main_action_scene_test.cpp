@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "combat/bonus_pickup.h"
 #include "combat/enemy.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
@@ -24,8 +26,10 @@
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_counts.h"
 #include "meta/experience_store.h"
 #include "meta/results_screen.h"
+#include "platform/audio_source.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
@@ -53,7 +57,7 @@ namespace {
 TEST(MainActionConfig, TheShippedFileGivesEveryPoolAndMissingKeysKeepTheirDefaults) {
   const auto shipped = MainActionConfig::Load();
   ASSERT_TRUE(shipped);
-  ASSERT_EQ(shipped->pools.size(), 7u);
+  ASSERT_EQ(shipped->pools.size(), 8u);
   for (const auto& pool : shipped->pools) EXPECT_GT(pool.count, 0) << pool.key;
 
   std::string error;
@@ -263,13 +267,15 @@ TEST_F(MainActionRun, PoolsAreFilledFromTheTemplatesWithTheirVariants) {
   EXPECT_EQ(spawner.knockbackBeats, config.knockbackBeats);
   EXPECT_EQ(parts().zone->baseReachLeft, config.baseReachLeft);
   EXPECT_EQ(parts().fighter->maxHealth, config.maxHealth);
-  int jumpers = 0, bosses = 0;
+  int jumpers = 0, bosses = 0, pickups = 0;
   for (platform::GameObject* child : parts().field->children()) {
     if (child->GetComponent<JumperEnemy>()) ++jumpers;
     if (child->GetComponent<MinibossEnemy>()) ++bosses;
+    if (child->GetComponent<BonusPickup>()) ++pickups;
   }
   EXPECT_EQ(jumpers, 6);
   EXPECT_EQ(bosses, 1);
+  EXPECT_EQ(pickups, 4);
 }
 
 // A player who presses on the heard beat with a human spread of +-45 ms
@@ -504,25 +510,6 @@ TEST_F(MainActionRun, ThePausePanelSaysWhatEveryKeyDoes) {
   }
 }
 
-TEST_F(MainActionRun, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {
-  // Armour refuses a charged strike and a boost keeps the charge: the player must strike anyway.
-  for (IntensityLevel& intensity : level->enemySet->intesityLevelList) {
-    for (EnemyChunk& chunk : intensity.enemyChunkList) {
-      for (BeatSpawnInfo& beat : chunk.spawnList) {
-        for (SpawnInfo& spawn : beat.enemies) spawn.prefabPath = "Enemies/Kappa_strong";
-      }
-    }
-  }
-  engine.LoadScene(MainActionScene::kName);
-  ASSERT_TRUE(PassSyncPhase());
-  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
-  parts().fighter->charge = 2;
-  const int health = parts().fighter->health;
-  for (int frame = 0; frame < 60 * 15 && parts().controller->kills < 3; ++frame) engine.Step();
-  EXPECT_GE(parts().controller->kills, 3);
-  EXPECT_EQ(parts().fighter->health, health);
-}
-
 TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
   engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
   const RunOutcome& outcome = parts().outcome->outcome;
@@ -544,6 +531,12 @@ TEST_F(MainActionRun, TheBuiltInPlayerWinsAndTheResultsShowTheRunsNumbers) {
   EXPECT_TRUE(parts().controller->resultsScreen->activeSelf());
   const std::string& text = parts().controller->resultsScreen->GetComponentInChildren<platform::Label>()->text;
   EXPECT_NE(text.find("Victory"), std::string::npos) << text;
+  // It presses on the beat as it is heard, as a good player does: neither ahead of it nor behind.
+  const TimingStats& timing = parts().controller->timing;
+  EXPECT_GT(timing.presses(), 20);
+  EXPECT_EQ(timing.early(), 0);
+  EXPECT_EQ(timing.late(), 0);
+  EXPECT_LT(std::abs(timing.meanMs()), 20.0);
 }
 
 }  // namespace
@@ -569,6 +562,12 @@ TEST_F(MainActionRun, TheKeyHintNamesThePlayersBindingsAndFadesOnceTheFightIsUnd
   level->downKey = "S";
   level->pauseKey = "P";
   level->restartKey = "Backspace";
+  // No enemies: a fighter left alone would fall before the hint's beats are over.
+  for (IntensityLevel& intensity : level->enemySet->intesityLevelList) {
+    for (EnemyChunk& chunk : intensity.enemyChunkList) {
+      for (BeatSpawnInfo& beat : chunk.spawnList) beat.enemies.clear();
+    }
+  }
   engine.LoadScene(MainActionScene::kName);
   engine.StepFrames(2);
   const std::string left = LabelNamed("left_keys").text;
@@ -605,7 +604,7 @@ TEST_F(MainActionRun, TheKeyHintNamesThePlayersBindingsAndFadesOnceTheFightIsUnd
   // Back while paused, and away again after.
   engine.input().Tap("P");
   engine.StepFrames(2);
-  ASSERT_TRUE(g.paused);
+  ASSERT_TRUE(g.paused) << "health " << parts().fighter->health << ", run ended " << g.runEnded();
   EXPECT_EQ(hint.alpha, 1);
   engine.input().Tap("P");
   engine.StepFrames(static_cast<int>(KeyHint::kFadeSeconds * 60) + 2);
@@ -743,10 +742,12 @@ class FightOnTheLanes : public MainActionRun {
   // An enemy of a kind at a distance from the fighter, behind those already in its lane; the level
   // spawns nothing more meanwhile.
   template <class T = Enemy>
-  T& Place(const std::string& kind, bool left, float distance) {
+  T& Place(const std::string& kind, bool left, float distance, BonusType bonus = BonusType::None, int amount = 0) {
     SpawnInfo info;
     info.prefabPath = "Enemies/" + kind;
     info.isLeft = left;
+    info.bonusType = bonus;
+    info.bonusAmount = amount;
     info.replayID = kind + std::to_string(++placed_);
     spawner().SpawnBatch({info});
     spawner().spawnPaused = true;
@@ -965,6 +966,76 @@ TEST_F(FightOnTheLanes, AHitShowsAtOnceTheZoneCollapsesAndTheBonusWidthGoesWhile
   engine.StepFrames(20);
   EXPECT_EQ(zone.extraReachLeft, 0);
   EXPECT_EQ(zone.reachLeft, zone.baseReachLeft);
+}
+
+// A pickup the level sends is struck as any head is. It gives the bonus its spawn names, is no
+// kill, never hurts the fighter when it walks in untaken, and its object goes back to its pool
+// (never destroyed) for the next one.
+TEST_F(FightOnTheLanes, ABonusPickupGivesItsSpawnsBonusAndItsObjectGoesBackToItsPool) {
+  const std::size_t poolSize = spawner().PoolSize("BonusPickup");
+  ASSERT_GT(poolSize, 0u);
+  StepToBeatEnd();
+  auto& taken = Place<BonusPickup>("BonusPickup", true, -90, BonusType::ReachZone, 60);
+  EXPECT_EQ(taken.Gives(), BonusType::ReachZone);
+  EXPECT_EQ(taken.bonusIcon->picture, taken.bonusSprites[0]) << "its icon shows what it gives";
+  const int kills = parts().controller->kills;
+  Tap(true);
+  EXPECT_TRUE(taken.dying);
+  EXPECT_EQ(parts().zone->bonusReachLeft, 60);
+  EXPECT_EQ(RunCounts::Current().pickupsTaken["ReachZone"], 1);
+  EXPECT_EQ(RunCounts::Current().killsByKind.count("BonusPickup"), 0u);
+  EXPECT_EQ(parts().controller->kills, kills) << "a pickup is no kill";
+  engine.StepFrames(6);
+  EXPECT_FALSE(taken.gameObject().activeSelf());
+  EXPECT_FALSE(InLane(taken, true));
+  EXPECT_EQ(spawner().PoolSize("BonusPickup"), poolSize);
+
+  const int health = fighter().health;
+  auto& missed = Place<BonusPickup>("BonusPickup", false, 60, BonusType::Health, 2);
+  EXPECT_TRUE(missed.gameObject().activeSelf());
+  engine.StepFrames(60);
+  EXPECT_EQ(fighter().health, health) << "an untaken pickup walks in harmlessly";
+  EXPECT_FALSE(InLane(missed, false));
+  EXPECT_FALSE(missed.gameObject().activeSelf());
+  EXPECT_EQ(spawner().PoolSize("BonusPickup"), poolSize);
+  EXPECT_EQ(RunCounts::Current().pickupsTaken.count("Health"), 0u);
+}
+
+// The sound of a weapon won has a source of its own: the blows of the next beats, which take
+// the two attack sources in turn, do not cut it off.
+TEST_F(FightOnTheLanes, TheEquipSoundOfAWeaponWonRingsOnThroughTheNextBlows) {
+  StepToBeatEnd();
+  Place("Kappa", true, -90, BonusType::WeaponScythe, 3);
+  Tap(true);
+  ASSERT_EQ(fighter().weapon, WeaponType::WeaponScythe);
+  const auto clip = fighter().sounds.EquipClip(WeaponType::WeaponScythe);
+  ASSERT_TRUE(clip);
+  platform::AudioSource* equip = fighter().equipSource;
+  ASSERT_NE(equip, nullptr);
+  EXPECT_EQ(equip->clip(), clip);
+  for (const bool left : {false, true}) {
+    Place("Kappa", left, left ? -90 : 90);
+    StepToNextBeat();
+    Tap(left);
+  }
+  EXPECT_EQ(fighter().weaponUses, 1) << "both blows were made with the scythe";
+  for (const platform::AudioSource* source : fighter().attackSources) EXPECT_NE(source->clip(), clip);
+  EXPECT_EQ(equip->clip(), clip);
+  EXPECT_TRUE(equip->isPlaying()) << "the clip plays on, " << equip->time() << " s into it";
+}
+
+// Armour refuses a charged strike and a boost keeps the charge: the player must strike anyway.
+// The armoured heads are placed a few beats apart, so every one can be struck on its beat.
+TEST_F(FightOnTheLanes, TheBuiltInPlayerSpendsAHeldChargeRatherThanLetArmourWalkIn) {
+  Place("Kappa_strong", true, -300);
+  Place("Kappa_strong", false, 450);
+  Place("Kappa_strong", true, -600);
+  engine.CreateObject("AutoPlayer")->AddComponent<AutoPlayer>()->Seed(3);
+  fighter().charge = 2;
+  const int health = fighter().health;
+  for (int frame = 0; frame < 60 * 15 && parts().controller->kills < 3; ++frame) engine.Step();
+  EXPECT_GE(parts().controller->kills, 3);
+  EXPECT_EQ(fighter().health, health);
 }
 
 }  // namespace

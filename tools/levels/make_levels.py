@@ -33,7 +33,7 @@ BOXES = {
     "Kappa": (2, 4), "Kappa_armor": (2, 4.5), "Kappa_strong": (2.5, 5),
     "Kappa_fast": (3, 8), "Grolm": (3, 6), "Grolm_armor": (3, 6.5),
     "Grolm_strong": (3.5, 7), "Jumper": (2, 6), "Miniboss": (4, 10),
-    "Grolm_stone": (3.5, 7), "Kappa_ghost": (2, 4),
+    "Grolm_stone": (3.5, 7), "Kappa_ghost": (2, 4), "BonusPickup": (2, 4),
 }
 PATHS = {
     "Kappa": "Enemies/Kappa", "Kappa_armor": "Enemies/Kappa_armor",
@@ -42,6 +42,7 @@ PATHS = {
     "Grolm_strong": "Enemies/Heavy/Grolm_strong", "Jumper": "Enemies/Jumper",
     "Miniboss": "Enemies/Boss/Miniboss",
     "Grolm_stone": "Enemies/Heavy/Grolm_stone", "Kappa_ghost": "Enemies/Kappa_ghost",
+    "BonusPickup": "Enemies/BonusPickup",
 }
 BONUS_AMOUNT = {"ReachZone": 60, "Health": 2, "Force": 1,
                 "WeaponSword": 4, "WeaponDisc": 4, "WeaponScythe": 3}
@@ -52,17 +53,19 @@ BONUS_AMOUNT = {"ReachZone": 60, "Health": 2, "Force": 1,
 FIELD_HALF = 640
 REACH = 150
 ATTACK_DISTANCE = 25
-SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90}
+SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90, "BonusPickup": 120}
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
 # charged strike; a jumper (3 health) leaps over at its first strike, which
 # never fells it, and is finished on the other side;
 # armour takes plain strikes only; the miniboss keeps coming back after each
 # blow, so its blows spread over a long window. A stone Grolm
-# falls to one charged strike only; a ghost Kappa to a plain one only.
+# falls to one charged strike only; a ghost Kappa to a plain one only. A bonus
+# pickup takes any one blow and never strikes: it is placed after the thinning
+# out, on a quiet beat, and asks nothing the player must give.
 COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
         "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 2),
-        "Miniboss": (2, 6), "Grolm_stone": (1, 1), "Kappa_ghost": (0, 1)}
+        "Miniboss": (2, 6), "Grolm_stone": (1, 1), "Kappa_ghost": (0, 1), "BonusPickup": (0, 1)}
 MINIBOSS_WINDOW = 16  # beats over which the miniboss's blows can be made
 # Share of the beats a player is assumed to spend on a fight: the rest is
 # slack for a late press, a boost or a charge kept in hand.
@@ -116,27 +119,30 @@ def overload(spawns, capacity):
         slot += 1
     return None
 
-# Per level: the song, which kinds join at which difficulty, the bonuses, how
-# dense the beats are, and whether a miniboss opens the final section.
+# Per level: the song, which kinds join at which difficulty, the bonuses and
+# the pickups' bonuses, how dense the beats are, whether a miniboss opens the
+# final section, and (optional) the beats between two enemies of one lane.
 LEVELS = [
     dict(song="lantern_steps", density=0.0, miniboss=False,
          kinds={0: ["Kappa"], 2: ["Kappa_armor"], 3: ["Grolm"]},
-         bonuses=["Health", "ReachZone", "WeaponSword"]),
+         bonuses=["Health", "ReachZone", "WeaponSword"], pickups=["ReachZone", "Health"]),
     dict(song="copper_rain", density=0.05, miniboss=False,
          kinds={0: ["Kappa"], 1: ["Kappa_armor"], 2: ["Jumper", "Grolm"], 3: ["Kappa_fast", "Kappa_strong"]},
-         bonuses=["Health", "ReachZone", "WeaponSword", "Force", "WeaponDisc"]),
+         bonuses=["Health", "ReachZone", "WeaponSword", "Force", "WeaponDisc"], pickups=["Force", "ReachZone", "Health"]),
     dict(song="neon_alley", density=0.1, miniboss=False,
          kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper"], 2: ["Grolm", "Kappa_fast"],
                 3: ["Kappa_strong", "Grolm_armor", "Kappa_ghost"]},
-         bonuses=["Health", "Force", "WeaponDisc", "WeaponScythe", "ReachZone"]),
+         bonuses=["Health", "Force", "WeaponDisc", "WeaponScythe", "ReachZone"], pickups=["ReachZone", "Force", "Health"]),
     dict(song="iron_tide", density=0.15, miniboss=True,
          kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Kappa_strong", "Grolm_stone"],
                 3: ["Grolm_armor", "Grolm_strong"]},
-         bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"]),
-    dict(song="skyline_rush", density=0.2, miniboss=True,
+         bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"],
+         pickups=["Health", "ReachZone", "Force"]),
+    dict(song="skyline_rush", density=0.2, miniboss=True, apart=2.0,
          kinds={0: ["Kappa", "Kappa_armor", "Jumper"], 1: ["Grolm", "Kappa_fast"],
                 2: ["Kappa_strong", "Grolm_armor"], 3: ["Grolm_strong"]},
-         bonuses=["Health", "Force", "WeaponScythe", "WeaponDisc", "ReachZone", "WeaponSword"]),
+         bonuses=["Health", "Force", "WeaponScythe", "WeaponDisc", "ReachZone", "WeaponSword"],
+         pickups=["ReachZone", "Health", "Force"]),
 ]
 # The default custom track: its windows are replaced from the song's loudness.
 CUSTOM = dict(song="default_custom_track", density=0.05, miniboss=False,
@@ -286,26 +292,37 @@ def work(kind):
     return health + (1 if kind.endswith("_armor") else 0)
 
 
-def work_per_chunk(lv):
-    return sum(work(kind_of(s)) for c in lv["chunks"] for beat in c for s in beat) / len(lv["chunks"])
+def work_per_chunk(lv, pickups=True):
+    return sum(work(kind_of(s)) for c in lv["chunks"] for beat in c for s in beat
+               if pickups or kind_of(s) != "BonusPickup") / len(lv["chunks"])
 
 
-def work_per_run(levels, sequence):
+def work_per_run(levels, sequence, pickups=True):
     by_difficulty = {lv["difficulty"]: lv for lv in levels}
-    return sum(work_per_chunk(by_difficulty[d]) for d in sequence if d in by_difficulty)
+    return sum(work_per_chunk(by_difficulty[d], pickups) for d in sequence if d in by_difficulty)
 
 
-def enemy_set(level, level_index, hard, seed, sequence, more_than=0.0):
-    """The first of the seeds from `seed` on whose thinned set still grows
-    busier with every difficulty and asks more of a run than `more_than`."""
+def grows(levels, sequence, more_than, pickups):
+    works = [work_per_chunk(lv, pickups) for lv in levels if lv["difficulty"] < LEVEL_COUNT]
+    return (all(b >= a for a, b in zip(works, works[1:])) and works[-1] > works[0]
+            and work_per_run(levels, sequence, pickups) > more_than)
+
+
+def enemy_set(level, level_index, hard, seed, sequence, more_than=(0.0, 0.0)):
+    """The first of the seeds from `seed` on whose thinned set still brings
+    every kind of the level, grows busier with every difficulty and asks more
+    of a run than `more_than`: (the enemies alone, with the pickups placed)."""
+    wanted = {kind for names in level["kinds"].values() for kind in names}
     for attempt in range(200):
         try:
             levels = make_enemy_set(level, level_index, hard, seed + 7919 * attempt, sequence)
         except Unplayable:
             continue
-        works = [work_per_chunk(lv) for lv in levels if lv["difficulty"] < LEVEL_COUNT]
-        if (all(b >= a for a, b in zip(works, works[1:])) and works[-1] > works[0]
-                and work_per_run(levels, sequence) > more_than):
+        brought = {kind_of(s) for lv in levels for c in lv["chunks"] for beat in c for s in beat}
+        if not wanted <= brought or not grows(levels, sequence, more_than[0], False):
+            continue
+        place_pickups(levels, level, seed + 7919 * attempt)
+        if grows(levels, sequence, more_than[1], True):
             return levels
     sys.exit(f"no seed from {seed} gives a set that grows busier")
 
@@ -329,20 +346,49 @@ def make_enemy_set(level, level_index, hard, seed, sequence):
     if level["miniboss"]:
         # An empty loudness window: only the chunk sequence reaches this level.
         levels.append(dict(difficulty=MINIBOSS_DIFFICULTY, minMag=1, maxMag=0, chunks=[miniboss_chunk(level)]))
-    thin_out(levels, sequence, CAPACITY[hard], seed)
+    thin_out(levels, sequence, CAPACITY[hard], seed, level.get("apart", 1.5))
     return levels
+
+
+def place_pickups(levels, level, seed):
+    """A bonus pickup in each chunk from difficulty 1 on that no carrier brings
+    a bonus to, on a quiet beat (none of its neighbours spawns) where there is
+    one, in the lane the chunk uses less. Drawn with a generator of its own, so
+    the enemies of the set stay what the thinning out left."""
+    bonuses = level.get("pickups", [])
+    if not bonuses:
+        return
+    rng = random.Random(seed * 7 + 3)
+    n = 0
+    for lv in levels:
+        if not 1 <= lv["difficulty"] < LEVEL_COUNT:
+            continue
+        for chunk in lv["chunks"]:
+            if any(s["bonus"] != "None" for beat in chunk for s in beat):
+                continue
+            empty = [b for b in range(CHUNK_BEATS) if not chunk[b]]
+            quiet = [b for b in empty if not any(chunk[i] for i in (b - 1, b + 1) if 0 <= i < CHUNK_BEATS)]
+            if not empty:
+                continue
+            b = rng.choice(quiet or empty)
+            lefts = sum(1 if s["left"] else -1 for beat in chunk for s in beat)
+            is_left = lefts < 0 if lefts else rng.random() < 0.5
+            chunk[b].append(spawn("BonusPickup", is_left, bonuses[n % len(bonuses)]))
+            n += 1
 
 
 def kind_of(spawn_info):
     return spawn_info["path"].rsplit("/", 1)[-1]
 
 
-def crowded(spawns):
+def crowded(spawns, apart=1.5):
     """(earlier, later) indices into `spawns` of the first pair of one lane
     whose deadlines come too close, or None. A dash towards one enemy brings
     the next of its lane nearer, so only plain one-blow enemies may come close
-    together (one charged strike fells them all); anyone else wants a beat to
-    itself. `spawns` is [(beat, kind, is_left)]."""
+    together (one charged strike fells them all); anyone else wants `apart`
+    beats to itself. A player strikes on the beat: a blow on the beat before
+    the next one comes near leaves it walking in from the dash's end, so one
+    beat is too little. `spawns` is [(beat, kind, is_left)]."""
     deadline = [first_deadline(kind, beat) for beat, kind, _ in spawns]
     last = {}
     for i in sorted(range(len(spawns)), key=deadline.__getitem__):
@@ -351,7 +397,7 @@ def crowded(spawns):
             j = last[is_left]
             other = spawns[j][1]
             plain = work(kind) == 1 and work(other) == 1 and not any(k in kind + other for k in ("_strong", "_ghost"))
-            if deadline[i] - deadline[j] < (0.5 if plain else 1.0):
+            if deadline[i] - deadline[j] < (0.5 if plain else apart):
                 return j, i
         last[is_left] = i
     return None
@@ -365,11 +411,12 @@ def removable(entry):
     return entry[3]["bonus"] == "None" and entry[1] != "Miniboss"
 
 
-def thin_out(levels, sequence, capacity, seed):
+def thin_out(levels, sequence, capacity, seed, apart=1.5):
     """Plays many runs of the sequence with chunks drawn at random, as the
     game draws them, and takes out the enemy behind the first deadline a run
     cannot meet, until every run can be played clean by a player acting on
-    `capacity` of the beats. Bonus carriers and the miniboss stay."""
+    `capacity` of the beats, with the enemies of a lane `apart` beats apart
+    (see crowded()). Bonus carriers and the miniboss stay."""
     by_difficulty = {lv["difficulty"]: lv["chunks"] for lv in levels}
     for run in range(RUNS_CHECKED):
         flips = 0
@@ -386,7 +433,7 @@ def thin_out(levels, sequence, capacity, seed):
                         spawns.append((k * CHUNK_BEATS + b, kind_of(info), beat, info))
             missed = overload([(b, kind) for b, kind, _, _ in spawns], capacity)
             if missed is None:
-                pair = crowded([(b, kind, info["left"]) for b, kind, _, info in spawns])
+                pair = crowded([(b, kind, info["left"]) for b, kind, _, info in spawns], apart)
                 if pair is None:
                     break
                 # The later one goes; a bonus carrier or the miniboss stays and the earlier one goes.
@@ -480,14 +527,14 @@ def main():
     """With --check nothing is written; the exit status says whether the
     committed files are what this script makes."""
     OUT.mkdir(parents=True, exist_ok=True)
-    previous = 0.0
+    previous = (0.0, 0.0)
     for i, level in enumerate(LEVELS):
         n = i + 1
         sequence = chunk_sequence(level["song"], level["miniboss"])
         # Each level asks more of a run than the one before, and Hard more than Normal.
         normal = enemy_set(level, i, False, 1010 + n, sequence, previous)
-        previous = work_per_run(normal, sequence)
-        hard = enemy_set(level, i, True, 2000 + n, sequence, previous)
+        previous = (work_per_run(normal, sequence, False), work_per_run(normal, sequence, True))
+        hard = enemy_set(level, i, True, 2000 + n, sequence, (previous[1], previous[1]))
         write(f"level{n}_enemy_set.xml", enemy_set_xml(normal))
         write(f"level{n}_enemy_set_hard.xml", enemy_set_xml(hard))
         write(f"level{n}_chunk_set.xml", chunk_set_xml(sequence))

@@ -7,8 +7,8 @@ what happened in them, from the "counts" of each run's --results report.
 
 Prints a line per level and the totals, then checks the fight a player meets:
 a leap where jumpers come, a miniboss phase change where a miniboss comes,
-every enemy kind the levels bring killed at least once, strike, miss and
-hurt sounds started, and no spawn lost. Exits 1 when a check fails.
+a pickup taken where pickups come, every enemy kind the levels bring killed
+at least once, strike, miss and hurt sounds started, and no spawn lost. Exits 1 when a check fails.
 The built-in player never misses by itself: --slips makes it press a second
 time off the beat after that many of every 100 presses, as a person would.
 """
@@ -76,6 +76,7 @@ def main():
     levels, seeds = span(args.levels), span(args.seeds)
     per_level = {level: {} for level in levels}
     outcomes = collections.defaultdict(lambda: collections.Counter())
+    timing = collections.defaultdict(list)
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         runs = [pool.submit(play, args.binary, level, seed, args.difficulty, args.slips, folder)
@@ -88,6 +89,7 @@ def main():
             add(per_level[level], report.get("counts", {}))
             outcomes[level]["victories" if report["victory"] else "defeats"] += 1
             outcomes[level]["damageTaken"] += report["damageTaken"]
+            timing[level].append(report.get("timing", {}).get("meanMs", 0.0))
 
     problems = list(failed)
     killed = collections.Counter()
@@ -102,16 +104,22 @@ def main():
         print(f"  kills {dict(sorted(kills.items()))}")
         print(f"  jumps {counts.get('jumps', 0)}, miniboss phase changes {counts.get('minibossPhaseChanges', 0)}, "
               f"discs {counts.get('discsThrown', 0)}, spawns lost {counts.get('spawnsLost', 0)}")
-        print(f"  bonuses {dict(sorted(counts.get('bonusesTaken', {}).items()))}")
+        print(f"  bonuses {dict(sorted(counts.get('bonusesTaken', {}).items()))}, "
+              f"from pickups {dict(sorted(counts.get('pickupsTaken', {}).items()))}")
+        if timing[level]:
+            print(f"  press timing: mean of the runs' means {sum(timing[level]) / len(timing[level]):+.1f} ms")
         print(f"  sounds {dict(sorted(sounds.items()))}")
         if "Jumper" in kinds and counts.get("jumps", 0) == 0:
             problems.append(f"level {level}: jumpers come but none leapt")
         if "Miniboss" in kinds and counts.get("minibossPhaseChanges", 0) == 0:
             problems.append(f"level {level}: a miniboss comes but never changed phase")
+        if "BonusPickup" in kinds and not sum(counts.get("pickupsTaken", {}).values()):
+            problems.append(f"level {level}: bonus pickups come but none was taken")
         if counts.get("spawnsLost", 0):
             problems.append(f"level {level}: {counts['spawnsLost']} spawns lost")
     authored = set().union(*(authored_kinds(level, args.difficulty) for level in levels))
-    for kind in sorted(authored - {k for k, n in killed.items() if n > 0}):
+    # A pickup is taken, not killed: its own check is above.
+    for kind in sorted(authored - {k for k, n in killed.items() if n > 0} - {"BonusPickup"}):
         problems.append(f"{kind} is brought by a level but never killed")
     total = {}
     for level in levels:

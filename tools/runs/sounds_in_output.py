@@ -18,7 +18,8 @@ per family, the times at which one of its clips starts in the recording:
 where the match reaches --threshold (default 0.9), at most one per clip
 length. --head S matches only each clip's first S seconds there: a long
 clip (the equip sounds last 1-4 s) is cut short by the next blows on its
-source, and under them only its opening stands out.
+source, and under them only its opening stands out. --only A,B looks at
+those families alone.
 """
 
 import sys
@@ -92,12 +93,16 @@ def main():
     if "--head" in args:
         head = float(args[args.index("--head") + 1])
         del args[args.index("--head"): args.index("--head") + 2]
+    families = FAMILIES
+    if "--only" in args:
+        families = args[args.index("--only") + 1].split(",")
+        del args[args.index("--only"): args.index("--only") + 2]
     args = [a for a in args if a != "--onsets"]
     raw, folder = Path(args[0]), Path(args[1])
     signal = np.fromfile(raw, dtype=np.float32).astype(np.float64).reshape(-1, 2).mean(axis=1)
     energy = np.concatenate([[0.0], np.cumsum(signal * signal)])
     print(f"{raw}: {len(signal) / RATE:.1f} s")
-    for family in FAMILIES:
+    for family in families:
         clips = sorted(folder.glob(f"{family}*.wav"))
         if not clips:
             continue
