@@ -76,6 +76,12 @@ void FrontEnd::EnsurePersistent(Engine& engine) {
     level->leaderboardName = m.leaderboardName;
     level->fromLevelList = m.fromLevelList;
     level->levelListScroll = m.levelListScroll;
+    level->currentTrack = m.currentTrack;
+    level->customTrackName = m.customTrackName;
+    level->mp3Path = m.songPath;
+    level->useDefaultTrack = m.useDefaultTrack;
+    level->customMenuEntered = m.customMenuEntered;
+    level->customScreenScroll = m.customScreenScroll;
   }
   if (!ExperienceStore::Instance) engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   if (!MenuAudio::Instance) AddMenuAudio(engine);
@@ -84,6 +90,16 @@ void FrontEnd::EnsurePersistent(Engine& engine) {
 const std::optional<FrontEndPick>& FrontEnd::Pick() { return pick; }
 
 void FrontEnd::Choose(Engine& engine, FrontEndPick chosen) {
+  if (const LevelManager* level = LevelManager::Instance) {
+    Memory& m = memory();
+    m.currentTrack = level->currentTrack;
+    m.currentTrack.analysis.reset();
+    m.customTrackName = level->customTrackName;
+    m.songPath = level->mp3Path;
+    m.useDefaultTrack = level->useDefaultTrack;
+    m.customMenuEntered = level->customMenuEntered;
+    m.customScreenScroll = level->customScreenScroll;
+  }
   pick = std::move(chosen);
   engine.CreateObject("QuitSoon")->AddComponent<QuitSoon>();
 }

@@ -12,10 +12,19 @@
 
 #include "platform/engine.h"
 #include "play/difficulty.h"
+#include "play/track_info.h"
 
 namespace bb {
 
 struct Replay;
+
+// A run of the custom-track screen: its track (the song file, or the built-in
+// default track when `builtinSong` is set) at the tempo the screen shows.
+struct CustomPick {
+  bool fromCustomScreen = false;
+  std::string builtinSong;
+  float bpm = 0;  // 0: as analysed
+};
 
 struct FrontEndPick {
   int level = 0;         // 1.. for a built-in level; 0 for the player's song
@@ -23,6 +32,7 @@ struct FrontEndPick {
   Difficulty difficulty = Difficulty::Normal;
   std::string arenaName;  // the arena chosen in the level list; empty: the level's own
   std::shared_ptr<Replay> replay;  // set: watch this replay of the level
+  CustomPick custom;
 };
 
 class FrontEnd {
@@ -34,6 +44,14 @@ class FrontEnd {
     std::string leaderboardName;
     bool fromLevelList = false;
     float levelListScroll = 0;
+    // The custom-track screen's track, as the level manager held it when the
+    // menus were left (its analysis is not kept: a run analyses for itself).
+    TrackInfo currentTrack;
+    std::string customTrackName;
+    std::string songPath;  // empty: the built-in default track
+    bool useDefaultTrack = true;
+    bool customMenuEntered = false;
+    float customScreenScroll = 0;
   };
 
   // The level manager, experience store and menu audio of the menus, when the
@@ -41,7 +59,8 @@ class FrontEnd {
   static void EnsurePersistent(platform::Engine& engine);
 
   static const std::optional<FrontEndPick>& Pick();
-  // Records the pick and ends the engine's loop a moment later.
+  // Records the pick and ends the engine's loop a moment later; what the level
+  // manager holds of the custom track is kept in memory().
   static void Choose(platform::Engine& engine, FrontEndPick pick);
   static void ForgetPick();
   static Memory& memory();

@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include "meta/calibration.h"
+#include "meta/custom_track_screen.h"
 #include "meta/level_list_screen.h"
 #include "meta/settings_screen.h"
 #include "platform/log.h"
@@ -14,6 +15,7 @@ void Menus::Register(platform::Engine& engine, const std::string& openAt) {
   Init::Register(engine, openAt);
   MainMenu::Register(engine);
   LevelListScreen::Register(engine);
+  CustomTrackScreen::Register(engine);
   SettingsScreen::Register(engine);
   CalibrationController::Register(engine);
   SettingsScreen::onStarted = [] {
