@@ -81,10 +81,8 @@ void CustomTrackScreen::Start() {
 }
 
 void CustomTrackScreen::OnDestroy() {
-  if (analyzer) {
-    if (loadedListener_) analyzer->SongLoaded.Remove(loadedListener_);
-    if (failedListener_) analyzer->SongFailed.Remove(failedListener_);
-  }
+  // The analyser outlives the screen: its listeners find the screen gone.
+  alive_.reset();
 }
 
 void CustomTrackScreen::SetButtonsUsable(bool usable) {
@@ -142,16 +140,23 @@ void CustomTrackScreen::OnSongLoaded(std::shared_ptr<platform::AudioClip> clip) 
   }
   SetButtonsUsable(false);
   ShowLoading(platform::Localization::Get("custom_analysing") + " " + level->customTrackName);
-  if (!loadedListener_) loadedListener_ = songAnalyzer.SongLoaded.Add([this] { OnAnalysisDone(); }, this);
-  if (!failedListener_) {
-    failedListener_ = songAnalyzer.SongFailed.Add(
-        [this] { FinishSongFailure("Cannot analyse the song: " + analyzer->failure()); }, this);
-  }
+  // One screen listens at a time; a screen of an earlier visit left its listeners behind.
+  static constexpr char kListeners = 0;
+  songAnalyzer.SongLoaded.RemoveOwner(&kListeners);
+  songAnalyzer.SongFailed.RemoveOwner(&kListeners);
+  const std::weak_ptr<bool> alive = alive_;
+  songAnalyzer.SongLoaded.Add(
+      [this, alive] {
+        if (!alive.expired()) OnAnalysisDone();
+      },
+      &kListeners);
+  songAnalyzer.SongFailed.Add(
+      [this, alive] {
+        if (!alive.expired()) FinishSongFailure("Cannot analyse the song: " + analyzer->failure());
+      },
+      &kListeners);
   analysing_ = true;
-  // A song analysed before is read from the cache at once, inside NewSong.
   songAnalyzer.NewSong(clip);
-  if (analysing_ && songAnalyzer.songReady()) OnAnalysisDone();
-  else if (analysing_) Log::Info("Analysing " + clip->name());
 }
 
 void CustomTrackScreen::FinishSongFailure(const std::string& reason) {
@@ -169,6 +174,9 @@ void CustomTrackScreen::OnAnalysisDone() {
   analysing_ = false;
   LevelManager* level = LevelManager::Instance;
   if (!level || !analyzer) return;
+  // A song analysed before is read from the cache: it is ready at once.
+  Log::Info(analyzer->readFromCache() ? "The analysis of " + level->customTrackName + " was read from the cache"
+                                      : "Analysed " + level->customTrackName);
   const float tempo = TempoByVote(analyzer->beats());
   level->currentTrack.bpm = tempo;
   ShowTempo();

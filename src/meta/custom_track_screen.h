@@ -100,8 +100,7 @@ class CustomTrackScreen : public platform::Behaviour {
   std::string decodingPath_;
   std::string pendingPath_;  // the song file whose analysis is under way
   bool analysing_ = false;
-  platform::ListenerId loadedListener_{};
-  platform::ListenerId failedListener_{};
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   float loadingTime_ = 0;
 };
 
