@@ -254,10 +254,12 @@ std::vector<Button*> FileBrowser::Shown(const std::vector<Button*>& entries) con
 
 void FileBrowser::Layout() {
   const auto place = [this](const std::vector<Button*>& entries, platform::ScrollView* view) {
-    for (Button* entry : entries) entry->gameObject().SetActive(false);
     const std::vector<Button*> shown = Shown(entries);
+    // Only hidden entries are switched off: the focused one keeps the focus when it moves.
+    for (Button* entry : entries) {
+      entry->gameObject().SetActive(std::find(shown.begin(), shown.end(), entry) != shown.end());
+    }
     for (std::size_t i = 0; i < shown.size(); ++i) {
-      shown[i]->gameObject().SetActive(true);
       shown[i]->gameObject().transform().localPosition = {10, static_cast<float>(i) * kEntryHeight + 6, 0};
     }
     if (view) view->contentSize = {view->rect.w, static_cast<float>(shown.size()) * kEntryHeight + 12};
