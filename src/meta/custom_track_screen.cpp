@@ -75,6 +75,8 @@ void CustomTrackScreen::Start() {
     ShowTempo();
     if (difficultySelector) difficultySelector->SetDifficulty(level->difficulty);
     SetButtonsUsable(true);
+    Log::Info("Custom track shown: " + level->customTrackName + " at " + platform::FormatXmlFloat(level->currentTrack.bpm) +
+              " bpm");
   }
   TruncateTrackName();
   LoadSavedTracks();
