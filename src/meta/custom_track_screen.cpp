@@ -14,7 +14,6 @@
 #include "platform/localization.h"
 #include "platform/localized_text.h"
 #include "platform/log.h"
-#include "platform/ui/toggle.h"
 #include "platform/ui/ui_input.h"
 #include "platform/xml_record.h"
 #include "play/custom_song.h"
@@ -411,20 +410,7 @@ void Build(Engine& engine) {
   wave->fill->SetEnabled(false);
   screen->waveform = wave;
 
-  auto* difficultyCaption = Text(engine, "difficulty_caption", root, {120, 610, 400, 50}, 34);
-  platform::LocalizedText::Bind(difficultyCaption->gameObject(), "difficulty_caption");
-  GameObject* selectorObject = engine.CreateObject("difficulty", root);
-  auto* selector = selectorObject->AddComponent<DifficultySelector>();
-  static constexpr const char* kNames[4] = {"difficulty_relax", "difficulty_normal", "difficulty_hard",
-                                            "difficulty_terror"};
-  for (int i = 0; i < 4; ++i) {
-    auto* toggle = Put<platform::Toggle>(engine, kNames[i], selectorObject, {120.0f + i * 236.0f, 666, 224, 64});
-    menu::MenuColors(*toggle);
-    platform::LocalizedText::Bind(toggle->gameObject(), kNames[i]);
-    selector->toggles[i] = toggle;
-  }
-  selector->label = Text(engine, "difficulty_description", root, {120, 740, 940, 90}, 28);
-  selector->label->color = {0.85f, 0.83f, 0.95f, 1};
+  DifficultySelector* selector = DifficultySelector::Build(engine, root, 120, 610);
   screen->difficultySelector = selector;
   if (LevelManager::Instance) selector->SetDifficulty(LevelManager::Instance->difficulty);
 

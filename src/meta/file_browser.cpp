@@ -177,8 +177,8 @@ void FileBrowser::Refresh() {
   if (emptyLabel) emptyLabel->gameObject().SetActive(folders.empty() && files.empty());
   platform::Log::Info("Browsing " + (atDriveList ? std::string("the drives") : currentDirectory) + ": " +
                       std::to_string(folders.size()) + " folders, " + std::to_string(files.size()) + " song files");
-  fileRoutine_ = StartRoutine(FileEntries());
-  folderRoutine_ = StartRoutine(FolderEntries());
+  fileRoutine_ = StartRoutine(Entries(true));
+  folderRoutine_ = StartRoutine(Entries(false));
   if (folders.empty() && files.empty()) {
     if (auto* ui = platform::UiInput::Current(); ui && emptyFolderSelected) ui->SetSelected(emptyFolderSelected);
   }
@@ -203,26 +203,16 @@ Button* FileBrowser::MakeEntry(platform::GameObject* container, const std::strin
   return button;
 }
 
-platform::Routine FileBrowser::FolderEntries() {
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (folderContainer) {
-      Button* entry = MakeEntry(folderContainer, EntryName(folders[i], atDriveList));
+platform::Routine FileBrowser::Entries(bool forFiles) {
+  const std::vector<std::string>& paths = forFiles ? files : folders;
+  std::vector<Button*>& entries = forFiles ? fileEntries : folderEntries;
+  platform::GameObject* container = forFiles ? fileContainer : folderContainer;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (container) {
+      Button* entry = MakeEntry(container, EntryName(paths[i], !forFiles && atDriveList));
       const int index = static_cast<int>(i);
-      entry->onClick.Add([this, index] { ClickFolder(index); }, this);
-      folderEntries.push_back(entry);
-      Layout();
-    }
-    co_await platform::NextFrame();
-  }
-}
-
-platform::Routine FileBrowser::FileEntries() {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (fileContainer) {
-      Button* entry = MakeEntry(fileContainer, EntryName(files[i], false));
-      const int index = static_cast<int>(i);
-      entry->onClick.Add([this, index] { ClickFile(index); }, this);
-      fileEntries.push_back(entry);
+      entry->onClick.Add([this, index, forFiles] { forFiles ? ClickFile(index) : ClickFolder(index); }, this);
+      entries.push_back(entry);
       Layout();
     }
     co_await platform::NextFrame();

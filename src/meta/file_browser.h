@@ -101,8 +101,8 @@ class FileBrowser : public platform::Behaviour {
   void OnDestroy() override;
 
  private:
-  platform::Routine FolderEntries();
-  platform::Routine FileEntries();
+  // One entry a frame for the files (or the folders).
+  platform::Routine Entries(bool forFiles);
   void DestroyEntries();
   void Layout();
   static std::string EntryName(const std::string& path, bool drive);

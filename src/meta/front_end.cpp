@@ -93,7 +93,9 @@ void FrontEnd::Choose(Engine& engine, FrontEndPick chosen) {
   if (const LevelManager* level = LevelManager::Instance) {
     Memory& m = memory();
     m.currentTrack = level->currentTrack;
+    // A run decodes and analyses its song itself: the menus keep no second copy of it meanwhile.
     m.currentTrack.analysis.reset();
+    m.currentTrack.clip.reset();
     m.customTrackName = level->customTrackName;
     m.songPath = level->mp3Path;
     m.useDefaultTrack = level->useDefaultTrack;
