@@ -348,7 +348,7 @@ FileBrowser* FileBrowser::Open(platform::Engine& engine, std::function<void(cons
   if (openBrowser) openBrowser->Close();
   platform::GameObject* root = engine.CreateObject("FileBrowser");
   auto* back = root->AddComponent<Image>();
-  back->rect = {120, 90, 1680, 900};
+  back->rect = {0, 0, 1920, 1080};  // over the whole screen: the one below takes no clicks meanwhile
   back->color = {0.06f, 0.05f, 0.12f, 0.98f};
   back->catchesPointer = true;
   back->order = 170;

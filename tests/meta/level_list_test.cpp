@@ -313,8 +313,10 @@ TEST_F(MenusTest, TheMainMenuOpensTheCustomTrackScreenThroughItsCustomEntryAndTh
   engine_.LoadScene(Init::kSceneName);
   engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kLevelSelection);
-  engine_.Find("own_song")->GetComponent<platform::Button>()->onClick.Invoke();
-  engine_.StepFrames(1);
+  // Return on the entry (a click outside a frame would load the scene under its own button).
+  platform::UiInput::Current()->SetSelected(engine_.Find("own_song")->GetComponent<platform::Button>());
+  engine_.input().QueueKeyDown("Return");
+  engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kMetaGameCustom);
   ASSERT_NE(LevelManager::Instance, nullptr);
   EXPECT_TRUE(LevelManager::Instance->customMenuEntered);
