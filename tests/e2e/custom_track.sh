@@ -111,16 +111,19 @@ PY
     "$analysed" "$halved" || fail "the tempo is $halved after x2 and :2; the analysis gave $analysed (120 wanted)"
   sleep 0.3
   shot tempo
+  click 232 698                 # Relax: the built-in player fights in real time beside other tests
   click 1570 935                # Play
-  wait_for_log "Playing the custom track $stem" 5
+  wait_for_log "Playing the custom track $stem at $analysed bpm on Relax" 5
   wait_for_log "Starting main timer" 60
   sleep 2
   shot run
   for _ in $(seq 1 120); do [ -s "$work/result-$n.json" ] && break; sleep 1; done
   [ -s "$work/result-$n.json" ] || fail "the run of $stem never ended"
-  python3 - "$work/result-$n.json" <<'PY' || fail "the built-in player did not win $stem"
+  python3 - "$work/result-$n.json" <<'PY' || { cat "$work/result-$n.json"; fail "the built-in player did not win $stem"; }
 import json, sys
 run = json.load(open(sys.argv[1]))
+print("custom_track: run of %s: victory %s, score %s, kills %s, misses %s, damage taken %s" % (
+    sys.argv[1].rsplit("/", 1)[-1], run["victory"], run["score"], run["kills"], run["misses"], run["damageTaken"]))
 sys.exit(0 if run["victory"] else 1)
 PY
   sleep 4
