@@ -11,6 +11,7 @@
 #include "audio/song_formats.h"
 #include "meta/menu_widgets.h"
 #include "platform/image.h"
+#include "platform/localization.h"
 #include "platform/localized_text.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -374,7 +375,7 @@ FileBrowser* FileBrowser::Open(platform::Engine& engine, std::function<void(cons
   browser->emptyFolderSelected = up;
   auto* search = browser->searchField = Put<platform::InputField>(engine, "search", root, {400, 230, 560, 64});
   search->order = 171;
-  search->placeholder = "Search";
+  search->placeholder = platform::Localization::Get("browser_search");
   search->onValueChanged.Add([browser](const std::string& text) { browser->Search(text); });
   auto* sort = Put<Button>(engine, "sort", root, {980, 230, 260, 64});
   menu::MenuColors(*sort);
