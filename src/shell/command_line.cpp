@@ -137,7 +137,7 @@ std::string CommandLine::Usage() {
          "  --screenshot-on WHAT      with --level: a screenshot at the first far, disc, miss, miniboss, jump, hit or weapon; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
-         "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"
+         "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, MetaGameCustom, Settings, Calib_125)\n"
          "  --log                     write the log (release builds keep it off)\n"
          "  --help                    show this text\n";
 }
