@@ -9,6 +9,8 @@
 # Usage: custom_track.sh BIN_DIR [SONG ...]
 #   Without songs it makes a 24 s MP3 at 120 bpm with sox and lame. Each song is
 #   played in a fresh data folder; pictures are kept as BIN_DIR/e2e-custom-N-*.png.
+#   Given several songs (one song in several formats), each must also have the
+#   first one's tempo and beats, every beat within a frame (beatbrawl-analyze).
 set -euo pipefail
 bin=${1:?usage: custom_track.sh BIN_DIR [SONG ...]}
 shift
@@ -144,4 +146,21 @@ PY
   trap - EXIT
   echo "custom_track: $name analysed at $analysed bpm, won, found again from the cache"
 done
+if [ ${#songs[@]} -gt 1 ]; then
+  for song in "${songs[@]}"; do "$bin/beatbrawl-analyze" "$song" --json >"$work/beats-$(basename "$song").json"; done
+  python3 - "$work" "${songs[@]}" <<'PY' || fail "the formats of the song do not give the same beats"
+import json, os, sys
+work, songs = sys.argv[1], sys.argv[2:]
+runs = [json.load(open(os.path.join(work, "beats-" + os.path.basename(s) + ".json"))) for s in songs]
+first = runs[0]
+for song, run in zip(songs[1:], runs[1:]):
+    a = [b["index"] for b in first["beats"]]
+    b = [x["index"] for x in run["beats"]]
+    if abs(run["bpm"] - first["bpm"]) > 1e-3 or len(a) != len(b) or any(abs(x - y) > 1 for x, y in zip(a, b)):
+        print("custom_track: %s: %s bpm, %d beats; %s: %s bpm, %d beats" % (
+            songs[0], first["bpm"], len(a), song, run["bpm"], len(b)))
+        sys.exit(1)
+print("custom_track: every format gives %s bpm and the same %d beats within a frame" % (first["bpm"], len(first["beats"])))
+PY
+fi
 echo "custom_track: passed"
