@@ -331,6 +331,13 @@ void FileBrowser::Close() {
 }
 
 void FileBrowser::Update() {
+  // Escape (the pad's B) closes the browser, unless it ends the search text's editing.
+  const auto& input = gameObject().engine().input();
+  if ((input.GetKeyDown("Escape") || input.GetGamepadButtonDown("B")) && !(searchField && searchField->editing())) {
+    MenuAudio::Click();
+    Close();
+    return;
+  }
   auto* ui = platform::UiInput::Current();
   if (!ui) return;
   if (!ui->selected() && defaultSelected) ui->SetSelected(defaultSelected);

@@ -143,9 +143,10 @@ TEST_F(FileBrowserTest, OpensAtTheDrivesGoesDownAndUpAndReportsTheChosenFile) {
   browser.Up();  // the drive itself: back to the drive list
   Settle();
   EXPECT_TRUE(browser.atDriveList);
-  // Opened again: in the folder of the last chosen file.
-  browser.Close();
-  engine_.StepFrames(1);
+  // Escape closes it; opened again, it is in the folder of the last chosen file.
+  engine_.input().Tap("Escape");
+  engine_.StepFrames(3);
+  EXPECT_EQ(FileBrowser::Current(), nullptr);
   FileBrowser& again = Open(&chosen);
   EXPECT_FALSE(again.atDriveList);
   EXPECT_EQ(again.currentDirectory, (root_ / "Music").string());
