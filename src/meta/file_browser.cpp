@@ -370,36 +370,27 @@ FileBrowser* FileBrowser::Open(platform::Engine& engine, std::function<void(cons
   browser->folderLabel->color = {0.8f, 0.78f, 0.95f, 1};
   browser->folderLabel->order = 171;
 
-  auto* up = Put<Button>(engine, "up", root, {160, 230, 220, 64});
-  menu::MenuColors(*up);
-  up->order = 171;
-  platform::LocalizedText::Bind(up->gameObject(), "browser_up");
-  up->onClick.Add([browser] {
-    MenuAudio::Click();
-    browser->Up();
-  });
+  // A button of the bar above the lists: its click sound, then `action`.
+  const auto barButton = [&](const std::string& name, platform::Rect r, const char* key, auto action) {
+    auto* button = Put<Button>(engine, name, root, r);
+    menu::MenuColors(*button);
+    button->order = 171;
+    platform::LocalizedText::Bind(button->gameObject(), key);
+    button->onClick.Add([browser, action] {
+      MenuAudio::Click();
+      action(*browser);
+    });
+    return button;
+  };
+  Button* up = barButton("up", {160, 230, 220, 64}, "browser_up", [](FileBrowser& b) { b.Up(); });
   browser->defaultSelected = up;
   browser->emptyFolderSelected = up;
   auto* search = browser->searchField = Put<platform::InputField>(engine, "search", root, {400, 230, 560, 64});
   search->order = 171;
   search->placeholder = platform::Localization::Get("browser_search");
   search->onValueChanged.Add([browser](const std::string& text) { browser->Search(text); });
-  auto* sort = Put<Button>(engine, "sort", root, {980, 230, 260, 64});
-  menu::MenuColors(*sort);
-  sort->order = 171;
-  platform::LocalizedText::Bind(sort->gameObject(), "browser_sort");
-  sort->onClick.Add([browser] {
-    MenuAudio::Click();
-    browser->Sort();
-  });
-  auto* close = Put<Button>(engine, "close", root, {1540, 230, 220, 64});
-  menu::MenuColors(*close);
-  close->order = 171;
-  platform::LocalizedText::Bind(close->gameObject(), "browser_close");
-  close->onClick.Add([browser] {
-    MenuAudio::Click();
-    browser->Close();
-  });
+  barButton("sort", {980, 230, 260, 64}, "browser_sort", [](FileBrowser& b) { b.Sort(); });
+  barButton("close", {1540, 230, 220, 64}, "browser_close", [](FileBrowser& b) { b.Close(); });
 
   const auto makeView = [&](const std::string& name, platform::Rect r, platform::GameObject** container) {
     auto* view = Put<platform::ScrollView>(engine, name, root, r);
