@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "analysis/song_analyzer.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
@@ -53,6 +55,9 @@ struct Prepared {
 };
 
 Prepared SetUpSong(const std::string& path, const test::TempFolder& folder) {
+  // The analysis cache goes to the data folder: the test's own, never the user's.
+  const std::filesystem::path savedData = platform::Paths::DataFolder();
+  platform::Paths::SetDataFolder(folder.path());
   platform::Prefs::Open(folder / "prefs.db");
   Prepared p;
   {
@@ -67,6 +72,7 @@ Prepared SetUpSong(const std::string& path, const test::TempFolder& folder) {
     }
   }
   platform::Prefs::Close();
+  platform::Paths::SetDataFolder(savedData);
   return p;
 }
 
