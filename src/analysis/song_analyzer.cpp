@@ -157,6 +157,7 @@ void SongAnalyzer::LoadSong(const std::shared_ptr<platform::AudioClip>& clip) {
   spectrumMagnitude_ = {};
   clip_ = clip;
   playing_ = false;
+  readFromCache_ = false;
   if (clip->isDestroyed()) {
     Fail("its clip was destroyed before it could be analysed");
     return;
@@ -224,6 +225,7 @@ bool SongAnalyzer::ReadCache(const std::string& name) {
   }
   beatTracker_.Init(cache->beatFrames, cache->beats);
   segmenter_.Init(cache->changeFrames, cache->changes);
+  readFromCache_ = true;
   BecomeReady();
   return true;
 }

@@ -91,6 +91,8 @@ class SongAnalyzer : public platform::Behaviour {
   bool songFailed() const { return songFailed_; }
   const std::string& failure() const { return failure_; }
   bool analysisComplete() const { return analysisComplete_; }
+  // The last song handed in was read from the analysis cache, not analysed.
+  bool readFromCache() const { return readFromCache_; }
   float currentSample() const { return currentSample_; }
   void SetCurrentSample(float sample) { currentSample_ = sample; }
   int lastEventFrame() const { return lastEventFrame_; }
@@ -150,6 +152,7 @@ class SongAnalyzer : public platform::Behaviour {
   void OnDestroy() override;
 
  private:
+  bool readFromCache_ = false;
   bool SwitchesOpen() const { return songReady_ == analysisComplete_; }
   platform::Routine NewSongRoutine(std::shared_ptr<platform::AudioClip> clip);
   void LoadSong(const std::shared_ptr<platform::AudioClip>& clip);

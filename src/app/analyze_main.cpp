@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
+#include "play/custom_song.h"
 
 namespace {
 
@@ -82,39 +83,11 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-// The tempo the custom-track screen shows: the bpm most beats have, the first met among equals.
-float TempoVote(const SongAnalyzer& analyzer) {
-  std::map<float, int> counts;
-  float winner = 0;
-  int best = 0;
-  for (const auto& beat : analyzer.beats().Values()) {
-    const int count = ++counts[beat.bpm];
-    if (count > best) {
-      best = count;
-      winner = beat.bpm;
-    }
-  }
-  return winner;
-}
+// The tempo and the loudness figures the custom-track screen shows.
+float TempoVote(const SongAnalyzer& analyzer) { return bb::TempoByVote(analyzer.beats()); }
 
-struct Magnitudes {
-  float avg = 0;
-  float min = 999999;
-  float max = -999999;
-};
-
-Magnitudes Loudness(const BandAnalysisData& all) {
-  Magnitudes m;
-  float sum = 0;
-  for (const float v : all.magnitudeSmooth()) {
-    sum += v;
-    m.min = std::min(m.min, v);
-    m.max = std::max(m.max, v);
-  }
-  const auto count = all.magnitudeSmooth().size();
-  m.avg = count > 0 ? sum / static_cast<float>(count) : 0.0f;
-  return m;
-}
+using Magnitudes = bb::Loudness;
+Magnitudes Loudness(const BandAnalysisData& all) { return bb::MeasureLoudness(all.magnitudeSmooth()); }
 
 struct Report {
   std::string name;

@@ -404,6 +404,8 @@ int RunFrontEnd(const bb::CommandLine& options) {
     request.arenaName = pick->arenaName;
     request.replay = pick->replay;
     request.tournament = pick->tournament;
+    request.customBuiltinSong = pick->custom.builtinSong;
+    request.customBpm = pick->custom.bpm;
     request.autoplay = options.autoplay;
     request.keepProgress = options.Has("--keep-progress");
     request.resultsPath = options.results;  // each run from the menus writes its numbers as it ends
@@ -413,15 +415,19 @@ int RunFrontEnd(const bb::CommandLine& options) {
     status = RunLevelWindowed(request, false, window, &why);
     RememberWindow(*window);
     // A song that cannot be played sends the player back to pick another, with the reason.
-    if (status != 0 && !request.songPath.empty()) {
+    const bool custom = pick->custom.fromCustomScreen;
+    if (status != 0 && (custom || !request.songPath.empty())) {
       bb::FrontEnd::SetProblem(
           why.empty() ? "Cannot play " + std::filesystem::path(request.songPath).filename().string() : why,
           request.songPath);
-      firstScene = bb::scenes::kLevelSelection;
+      firstScene = request.tournament ? bb::scenes::kTournamentScene
+                   : custom             ? bb::scenes::kMetaGameCustom
+                                        : bb::scenes::kLevelSelection;
       continue;
     }
     if (!bb::PlayKeys::TakeBackToMenu() || window->QuitRequested()) break;
     firstScene = request.tournament        ? bb::scenes::kTournamentScene
+                 : custom                   ? bb::scenes::kMetaGameCustom
                  : request.songPath.empty() ? bb::scenes::kMetaGame
                                             : bb::scenes::kLevelSelection;
   }

@@ -14,11 +14,20 @@
 
 #include "platform/engine.h"
 #include "play/difficulty.h"
+#include "play/track_info.h"
 
 namespace bb {
 
 struct Replay;
 struct TournamentEvent;
+
+// A run of the custom-track screen: its track (the song file, or the built-in
+// default track when `builtinSong` is set) at the tempo the screen shows.
+struct CustomPick {
+  bool fromCustomScreen = false;
+  std::string builtinSong;
+  float bpm = 0;  // 0: as analysed
+};
 
 struct FrontEndPick {
   int level = 0;         // 1.. for a built-in level; 0 for the player's song
@@ -27,6 +36,7 @@ struct FrontEndPick {
   std::string arenaName;  // the arena chosen in the level list; empty: the level's own
   std::shared_ptr<Replay> replay;  // set: watch this replay of the level
   std::shared_ptr<TournamentEvent> tournament;  // set: play this event on `songPath`
+  CustomPick custom;
 };
 
 class FrontEnd {
@@ -42,6 +52,14 @@ class FrontEnd {
     std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
     bool tournamentsLoaded = false;
     std::optional<std::int64_t> tournamentClockOffset;
+    // The custom-track screen's track, as the level manager held it when the
+    // menus were left (its analysis is not kept: a run analyses for itself).
+    TrackInfo currentTrack;
+    std::string customTrackName;
+    std::string songPath;  // empty: the built-in default track
+    bool useDefaultTrack = true;
+    bool customMenuEntered = false;
+    float customScreenScroll = 0;
   };
 
   // The level manager, experience store and menu audio of the menus, when the
@@ -49,7 +67,8 @@ class FrontEnd {
   static void EnsurePersistent(platform::Engine& engine);
 
   static const std::optional<FrontEndPick>& Pick();
-  // Records the pick and ends the engine's loop a moment later.
+  // Records the pick and ends the engine's loop a moment later; what the level
+  // manager holds of the custom track is kept in memory().
   static void Choose(platform::Engine& engine, FrontEndPick pick);
   static void ForgetPick();
   static Memory& memory();

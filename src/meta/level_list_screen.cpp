@@ -125,6 +125,27 @@ void DifficultySelector::ChangedLanguage(const std::string&) {
   if (label && index >= 0 && index < 4) label->text = platform::Localization::Get(kDescriptionKeys[index]);
 }
 
+DifficultySelector* DifficultySelector::Build(Engine& engine, GameObject* parent, float x, float y) {
+  auto* caption = Put<Label>(engine, "difficulty_caption", parent, {x, y, 400, 50}, "", 34);
+  caption->style.wrap = true;
+  platform::LocalizedText::Bind(caption->gameObject(), "difficulty_caption");
+  GameObject* selectorObject = engine.CreateObject("difficulty", parent);
+  auto* selector = selectorObject->AddComponent<DifficultySelector>();
+  static constexpr const char* kNames[4] = {"difficulty_relax", "difficulty_normal", "difficulty_hard",
+                                            "difficulty_terror"};
+  for (int i = 0; i < 4; ++i) {
+    auto* toggle =
+        Put<platform::Toggle>(engine, kNames[i], selectorObject, {x + static_cast<float>(i) * 236.0f, y + 56, 224, 64});
+    menu::MenuColors(*toggle);
+    platform::LocalizedText::Bind(toggle->gameObject(), kNames[i]);
+    selector->toggles[i] = toggle;
+  }
+  selector->label = Put<Label>(engine, "difficulty_description", parent, {x, y + 130, 940, 90}, "", 28);
+  selector->label->style.wrap = true;
+  selector->label->color = {0.85f, 0.83f, 0.95f, 1};
+  return selector;
+}
+
 // ---- LevelListScreen
 
 void LevelListScreen::Start() {
@@ -292,7 +313,7 @@ void LevelListScreen::OnPlayButton() {
   FrontEnd::Memory& memory = FrontEnd::memory();
   memory.leaderboardName = chosen.leaderboardName;
   memory.fromLevelList = true;
-  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr, nullptr};
+  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr, nullptr, {}};
   if (watching) {
     pick.replay = manager->replay;
     platform::Log::Info("Watching the replay " + manager->replay->name.value_or("") + " of " + chosen.leaderboardName +
@@ -457,20 +478,7 @@ void Build(Engine& engine) {
   screen->tempoLabel->color = {0.8f, 0.78f, 0.95f, 1};
   screen->descriptionLabel = Text(engine, "description", root, {860, 340, 940, 130}, 32);
 
-  auto* difficultyCaption = Text(engine, "difficulty_caption", root, {860, 486, 400, 50}, 34);
-  platform::LocalizedText::Bind(difficultyCaption->gameObject(), "difficulty_caption");
-  GameObject* selectorObject = engine.CreateObject("difficulty", root);
-  auto* selector = selectorObject->AddComponent<DifficultySelector>();
-  static constexpr const char* kNames[4] = {"difficulty_relax", "difficulty_normal", "difficulty_hard",
-                                            "difficulty_terror"};
-  for (int i = 0; i < 4; ++i) {
-    auto* toggle = Put<platform::Toggle>(engine, kNames[i], selectorObject, {860.0f + i * 236.0f, 542, 224, 64});
-    menu::MenuColors(*toggle);
-    platform::LocalizedText::Bind(toggle->gameObject(), kNames[i]);
-    selector->toggles[i] = toggle;
-  }
-  selector->label = Text(engine, "difficulty_description", root, {860, 616, 940, 90}, 28);
-  selector->label->color = {0.85f, 0.83f, 0.95f, 1};
+  DifficultySelector* selector = DifficultySelector::Build(engine, root, 860, 486);
   screen->difficultySelector = selector;
 
   auto* arena = Put<Button>(engine, "arena", root, {860, 716, 460, 64});

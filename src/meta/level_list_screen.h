@@ -65,6 +65,8 @@ class DifficultySelector : public platform::Behaviour, public platform::Language
   // Relax..Terror is kept and changes neither.
   void SetDifficulty(Difficulty d);
   void ChangedLanguage(const std::string& language) override;
+  // A caption at (x, y), the four toggles under it and the description under them, in `parent`.
+  static DifficultySelector* Build(platform::Engine& engine, platform::GameObject* parent, float x, float y);
 
  protected:
   void Start() override;

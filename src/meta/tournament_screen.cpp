@@ -8,9 +8,11 @@
 #include "audio/decode_to_clip.h"
 #include "meta/experience_levels.h"
 #include "meta/experience_store.h"
+#include "meta/file_browser.h"
 #include "meta/front_end.h"
 #include "meta/menu_widgets.h"
 #include "meta/tournament_downloads.h"
+#include "meta/waveform_image.h"
 #include "platform/audio_source.h"
 #include "platform/browser.h"
 #include "platform/camera.h"
@@ -22,6 +24,7 @@
 #include "platform/xml_record.h"
 #include "play/level_manager.h"
 #include "play/local_score_table.h"
+#include "play/custom_song.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
 
@@ -294,34 +297,47 @@ void BuildScene(Engine& engine) {
     screen->badgeLabels[i] = Put<Label>(engine, "tournament_badge_exp_" + std::to_string(i), nullptr,
                                         {x + 120, 330, 190, 50}, "", 32);
   }
-  screen->analysisLabel = Put<Label>(engine, "tournament_analysis", nullptr, {900, 440, 960, 50}, "", 30);
-  screen->progressBar = Put<Image>(engine, "tournament_progress", nullptr, {900, 500, 960, 24});
+  screen->analysisLabel = Put<Label>(engine, "tournament_analysis", nullptr, {900, 420, 960, 44}, "", 30);
+  GameObject* waveObject = engine.CreateObject("tournament_waveform");
+  waveObject->transform().localPosition = {900, 470, 0};
+  auto* wave = waveObject->AddComponent<WaveformImage>();
+  wave->rect = {0, 0, 960, 100};
+  wave->barColor = {0.95f, 0.75f, 0.25f, 1};
+  wave->background = Put<Image>(engine, "tournament_waveform_back", waveObject, {0, 0, 960, 100});
+  wave->fill = Put<Image>(engine, "tournament_waveform_fill", waveObject, {0, 0, 960, 100});
+  wave->background->SetEnabled(false);
+  wave->fill->SetEnabled(false);
+  screen->waveform = wave;
+  screen->progressBar = Put<Image>(engine, "tournament_progress", nullptr, {900, 580, 960, 16});
   screen->progressBar->color = {0.9f, 0.68f, 0.18f, 1};
   screen->progressBar->fillMethod = platform::FillMethod::Horizontal;
   screen->progressBar->fillAmount = 0;
 
   // The song this device must find.
   screen->songNeededGroup = engine.CreateObject("tournament_song_needed");
-  auto* needed = Put<Label>(engine, "tournament_needed_text", screen->songNeededGroup, {900, 580, 960, 50}, "", 32);
+  auto* needed = Put<Label>(engine, "tournament_needed_text", screen->songNeededGroup, {900, 620, 960, 50}, "", 32);
   platform::LocalizedText::Bind(needed->gameObject(), "tournament_song_needed");
   screen->songField = Put<platform::InputField>(engine, "tournament_song_path", screen->songNeededGroup,
-                                                {900, 640, 700, 64});
+                                                {900, 680, 700, 64});
   screen->songField->placeholder = "/path/to/song.mp3";
-  auto* load = PanelButton(engine, "tournament_load_song", screen->songNeededGroup, {1610, 640, 250, 64},
+  auto* load = PanelButton(engine, "tournament_load_song", screen->songNeededGroup, {1610, 680, 250, 64},
                            "tournament_load_song");
   load->onClick.Add([screen] {
     MenuAudio::Click();
     screen->OpenSongFile(screen->songField->text());
   });
   screen->songField->onSubmit.Add([screen](const std::string& text) { screen->OpenSongFile(text); });
-  auto* buy = PanelButton(engine, "tournament_buy", screen->songNeededGroup, {900, 730, 420, 64}, "tournament_buy");
+  auto* find = PanelButton(engine, "tournament_find_song", screen->songNeededGroup, {900, 770, 520, 64},
+                           "tournament_find_song");
+  find->onClick.Add([screen] { screen->BrowseForSong(); });
+  auto* buy = PanelButton(engine, "tournament_buy", screen->songNeededGroup, {1440, 770, 420, 64}, "tournament_buy");
   buy->onClick.Add([screen] { screen->OnBuyTrackButton(); });
-  screen->buttons.insert(screen->buttons.end(), {load, buy});
+  screen->buttons.insert(screen->buttons.end(), {load, find, buy});
 
   screen->readyGroup = engine.CreateObject("tournament_ready");
-  auto* ready = Put<Label>(engine, "tournament_ready_text", screen->readyGroup, {900, 580, 960, 50}, "", 32);
+  auto* ready = Put<Label>(engine, "tournament_ready_text", screen->readyGroup, {900, 620, 960, 50}, "", 32);
   platform::LocalizedText::Bind(ready->gameObject(), "tournament_ready");
-  auto* play = PanelButton(engine, "tournament_play", screen->readyGroup, {900, 650, 420, 84}, "tournament_play");
+  auto* play = PanelButton(engine, "tournament_play", screen->readyGroup, {900, 690, 420, 84}, "tournament_play");
   play->onClick.Add([screen] { screen->OnPlayButton(); });
   screen->buttons.push_back(play);
   screen->readyGroup->SetActive(false);
@@ -531,6 +547,16 @@ void TournamentScreen::OpenSongFile(const std::string& path) {
   Remember();
 }
 
+void TournamentScreen::BrowseForSong() {
+  MenuAudio::Click();
+  if (FileBrowser::Current()) return;
+  FileBrowser::Open(gameObject().engine(), [this](const std::string& path) {
+    if (FileBrowser* open = FileBrowser::Current()) open->Close();
+    songField->SetText(path);
+    OpenSongFile(path);
+  });
+}
+
 void TournamentScreen::HandOn(std::shared_ptr<platform::AudioClip> clip) {
   clip_ = clip;
   analysisDone = false;
@@ -557,12 +583,19 @@ platform::Routine TournamentScreen::WaitForAnalysis() {
     co_return;
   }
   progressBar->fillAmount = 1;
+  const analysis::BandAnalysisData& all = analyzer->allData();
+  const Loudness loudness = MeasureLoudness(all.magnitudeSmooth());
+  Log::Info("-----Avg magnitude: " + platform::FormatXmlFloat(loudness.avg) + " -----");
+  Log::Info("-----Min mag: " + platform::FormatXmlFloat(loudness.min) + " -----");
+  Log::Info("-----Max mag: " + platform::FormatXmlFloat(loudness.max) + " -----");
   if (LevelManager::Instance) {
     TrackInfo& track = LevelManager::Instance->currentTrack;
-    track.SetLoudness(analyzer->allData().magnitudeSmooth());
-    Log::Info("-----Min magnitude: " + std::to_string(track.minMagnitude) + " -----");
-    Log::Info("-----Max magnitude: " + std::to_string(track.maxMagnitude) + " -----");
+    track.avgMagnitude = loudness.avg;
+    track.minMagnitude = loudness.min;
+    track.maxMagnitude = loudness.max;
   }
+  // Shown here only: an event's song keeps no picture among the saved tracks.
+  if (waveform) waveform->DrawWaveform(all, loudness.max, loudness.min, {});
   analysisLabel->text = Text("tournament_analysed");
   analysisDone = true;
   Log::Info("Tournament song analysed: " + songPath);

@@ -27,6 +27,7 @@ namespace bb {
 namespace analysis {
 class SongAnalyzer;
 }
+class WaveformImage;
 
 // A label that counts an event's time down once a second: "1d 0h 5m 3s",
 // then the event-over text every second once nothing is left.
@@ -124,6 +125,7 @@ class TournamentScreen : public platform::Behaviour {
   platform::InputField* songField = nullptr;
   platform::Label* analysisLabel = nullptr;
   analysis::SongAnalyzer* analyzer = nullptr;
+  WaveformImage* waveform = nullptr;
   std::vector<TournamentRow*> rows;
 
   // State.
@@ -139,6 +141,8 @@ class TournamentScreen : public platform::Behaviour {
   double LoadEventSong(const std::string& path, double expected);
   // The path typed or picked for the selected event's song.
   void OpenSongFile(const std::string& path);
+  // The song browser, on the song files of this device; the one picked is opened as above.
+  void BrowseForSong();
   void OnPlayButton();
   void OnBuyTrackButton();
   void ShowError(const std::string& text);

@@ -165,6 +165,7 @@ void Input::QueueTouch(int fingerId, TouchPhase phase, Vec2 position, double at)
 }
 
 void Input::QueueText(std::string_view utf8) { queue_.push_back(Change(Kind::Text, std::string(utf8))); }
+void Input::QueueDroppedFile(std::string_view path) { queue_.push_back(Change(Kind::Drop, std::string(path))); }
 
 void Input::QueueGamepadAdded(int id, std::string name) {
   Change c{Kind::PadAdded, std::move(name)};
@@ -260,6 +261,9 @@ void Input::Apply(const Change& c) {
     case Kind::Touch:
       ApplyTouch(c);
       break;
+    case Kind::Drop:
+      dropped_.push_back(c.name);
+      break;
     case Kind::Text:
       text_ += c.name;
       break;
@@ -304,6 +308,7 @@ void Input::BeginFrame() {
   pressTime_ = -1;
   scroll_ = 0;
   text_.clear();
+  dropped_.clear();
 
   std::vector<Change> later;
   for (auto& c : queue_) {

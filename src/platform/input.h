@@ -81,6 +81,9 @@ class Input {
   // ---- text typed this frame (UTF-8)
   const std::string& textThisFrame() const { return text_; }
 
+  // ---- files dropped onto the window this frame (full paths)
+  const std::vector<std::string>& droppedFiles() const { return dropped_; }
+
   // ---- fed by backends and tests
   // `at`: when the event happened (MonotonicSeconds), when the backend knows.
   void QueueKeyDown(std::string_view key, double at = -1);
@@ -93,6 +96,7 @@ class Input {
   void QueueScroll(float lines);
   void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, double at = -1);
   void QueueText(std::string_view utf8);
+  void QueueDroppedFile(std::string_view path);
   void QueueGamepadAdded(int id, std::string name);
   void QueueGamepadRemoved(int id);
   void QueueGamepadButton(int id, std::string_view button, bool down, double at = -1);
@@ -108,7 +112,7 @@ class Input {
     bool up = false;
     bool repeat = false;
   };
-  enum class Kind { Key, KeyRepeat, MouseMove, MouseButton, Scroll, Touch, Text, PadAdded, PadRemoved, PadButton, PadAxis };
+  enum class Kind { Key, KeyRepeat, MouseMove, MouseButton, Scroll, Touch, Text, Drop, PadAdded, PadRemoved, PadButton, PadAxis };
   struct Change {
     explicit Change(Kind k, std::string n = {}, bool d = false) : kind(k), name(std::move(n)), down(d) {}
     Kind kind = Kind::Key;
@@ -140,6 +144,7 @@ class Input {
   std::vector<Touch> touches_;
   std::vector<Gamepad> gamepads_;
   std::string text_;
+  std::vector<std::string> dropped_;
 };
 
 }  // namespace bb::platform

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -14,16 +15,13 @@
 #include "play/level_manager.h"
 
 namespace bb {
-namespace {
-
 using platform::Log;
 
-// The tempo most beats carry; among equal counts the one met first.
-float VotedTempo(const analysis::SongAnalyzer& analyzer) {
+float TempoByVote(const analysis::ReadOnlyMap<int, analysis::Beat>& beats) {
   std::map<float, int> counts;
   float winner = 0;
   int best = 0;
-  for (const auto& item : analyzer.beats().Items()) {
+  for (const auto& item : beats.Items()) {
     const int count = ++counts[item.second.bpm];
     if (count > best) {
       best = count;
@@ -33,26 +31,48 @@ float VotedTempo(const analysis::SongAnalyzer& analyzer) {
   return winner;
 }
 
-}  // namespace
+Loudness MeasureLoudness(std::span<const float> magnitudeSmooth) {
+  Loudness figures;
+  float sum = 0;
+  for (const float v : magnitudeSmooth) {
+    sum += v;
+    figures.min = std::min(figures.min, v);
+    figures.max = std::max(figures.max, v);
+  }
+  figures.avg = magnitudeSmooth.empty() ? 0 : sum / static_cast<float>(magnitudeSmooth.size());
+  return figures;
+}
+
 
 bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
                          const std::function<void(float)>& progress, std::string* why) {
-  LevelManager* level = LevelManager::Instance;
-  if (!level) return false;
+  if (!LevelManager::Instance) return false;
   std::string error;
   auto clip = DecodeSong(path, &error);
-  auto refuse = [&](const std::string& reason, bool unreadable = false) {
-    Log::Error(unreadable ? "Cannot read " + path + ": " + reason : reason);
+  if (!clip) {
+    Log::Error("Cannot read " + path + ": " + error);
+    if (why) *why = error;
+    return false;
+  }
+  return PrepareClip(engine, clip, path, path, true, progress, why);
+}
+
+bool CustomSong::PrepareClip(platform::Engine& engine, std::shared_ptr<platform::AudioClip> clip,
+                             const std::string& label, const std::string& path, bool useCache,
+                             const std::function<void(float)>& progress, std::string* why) {
+  LevelManager* level = LevelManager::Instance;
+  if (!level || !clip) return false;
+  auto refuse = [&](const std::string& reason) {
+    Log::Error(reason);
     if (why) *why = reason;
     return false;
   };
-  if (!clip) return refuse(error, true);
   platform::GameObject* object = engine.CreateObject("CustomSongAnalysis");
   platform::DontDestroyOnLoad(object);
   object->AddComponent<platform::AudioSource>();
   auto* analyzer = object->AddComponent<analysis::SongAnalyzer>();
   analyzer->SetAnalyzeWholeSong(true);
-  analyzer->SetCacheAnalysis(false);
+  analyzer->SetCacheAnalysis(useCache);
   engine.StepWithDelta(0);
   analyzer->NewSong(clip);
   // The worker analyses in real time; frames of no game time let its routine see it finish.
@@ -65,16 +85,16 @@ bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
   }
   if (analyzer->songFailed()) {
     platform::Destroy(object);
-    return refuse("Cannot analyse " + path + ": " + analyzer->failure());
+    return refuse("Cannot analyse " + label + ": " + analyzer->failure());
   }
   if (progress) progress(1.0f);
   // The run keeps time by the song's beats: without any there is nothing to play to.
-  const float tempo = VotedTempo(*analyzer);
+  const float tempo = TempoByVote(analyzer->beats());
   if (!(tempo > 0) || !std::isfinite(tempo)) {
     platform::Destroy(object);
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%.1f", clip->length());
-    return refuse("No beat found in " + path + " (" + seconds +
+    return refuse("No beat found in " + label + " (" + seconds +
                   " s long): the fight keeps time by the song's beats; pick a longer song or one with a clearer beat");
   }
 
@@ -82,12 +102,16 @@ bool CustomSong::Prepare(platform::Engine& engine, const std::string& path,
   track.clip = clip;
   track.bpm = tempo;
   Log::Info("Track info: \n Avg BPM: " + std::to_string(track.bpm));
-  track.SetLoudness(analyzer->allData().magnitudeSmooth());
+  const Loudness loudness = MeasureLoudness(analyzer->allData().magnitudeSmooth());
+  track.avgMagnitude = loudness.avg;
+  track.minMagnitude = loudness.min;
+  track.maxMagnitude = loudness.max;
+  Log::Info("-----Avg magnitude: " + std::to_string(track.avgMagnitude) + " -----");
   // The analyser lives on its surviving object for the rest of the program.
   track.analysis = std::shared_ptr<const analysis::BandAnalysisData>(&analyzer->allData(), [](auto*) {});
   level->customMode = true;
   level->mp3Path = path;
-  level->customTrackName = std::filesystem::path(path).stem().string();
+  if (!path.empty()) level->customTrackName = std::filesystem::path(path).stem().string();
   level->useDefaultTrack = false;
   return true;
 }

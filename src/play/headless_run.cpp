@@ -129,7 +129,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
       return 0;
     }
   }
-  const bool custom = !request.songPath.empty() && !request.replay;
+  const bool custom = (!request.songPath.empty() || !request.customBuiltinSong.empty()) && !request.replay;
   // A player's own song fights the custom track's enemies, chosen by its loudness.
   const BuiltinLevel* entry = custom ? &list->customTrack : nullptr;
   if (!custom) {
@@ -168,19 +168,24 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
   double seconds = 0;
   if (custom) {
     int shown = -1;
-    const std::string name = std::filesystem::path(request.songPath).filename().string();
+    const bool builtin = request.songPath.empty();
+    const std::string name =
+        builtin ? list->customTrack.name : std::filesystem::path(request.songPath).filename().string();
     platform::Label* screen = art ? ShowAnalysisScreen(engine, name) : nullptr;
-    const bool ready = CustomSong::Prepare(
-        engine, request.songPath,
-        [&shown, screen, &name](float done) {
-          const int percent = static_cast<int>(done * 100);
-          if (screen) screen->text = "Listening to " + name + ": " + std::to_string(percent) + "%";
-          if (percent / 10 == shown / 10) return;
-          shown = percent;
-          std::fprintf(stderr, "Analysing the song: %d%%\n", percent);
-        },
-        why);
+    const auto progress = [&shown, screen, &name](float done) {
+      const int percent = static_cast<int>(done * 100);
+      if (screen) screen->text = "Listening to " + name + ": " + std::to_string(percent) + "%";
+      if (percent / 10 == shown / 10) return;
+      shown = percent;
+      std::fprintf(stderr, "Analysing the song: %d%%\n", percent);
+    };
+    const bool ready =
+        builtin ? CustomSong::PrepareClip(engine, BuiltinAudio::LoadSongClip(request.customBuiltinSong), name, {},
+                                          false, progress, why)
+                : CustomSong::Prepare(engine, request.songPath, progress, why);
     if (!ready) return 0;
+    if (builtin) level->customTrackName = name;
+    if (request.customBpm > 0 && std::isfinite(request.customBpm)) level->currentTrack.bpm = request.customBpm;
     level->levelName = "custom";
     seconds = level->currentTrack.clip->length();
     if (request.tournament) PlayTournament(*level, *request.tournament, art);

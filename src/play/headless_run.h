@@ -23,6 +23,9 @@ struct TournamentEvent;
 struct RunRequest {
   int level = 1;
   std::string songPath;  // a player's own MP3 instead of the level's song
+  // A custom run of the built-in default track (set: its song name) instead of a file.
+  std::string customBuiltinSong;
+  float customBpm = 0;  // a custom run's tempo as chosen (doubled or halved); 0: as analysed
   Difficulty difficulty = Difficulty::Normal;
   bool autoplay = false;
   std::uint64_t seed = 1;

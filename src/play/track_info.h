@@ -4,7 +4,6 @@
 // full-band analysis with its loudness figures.
 
 #include <memory>
-#include <span>
 
 #include "analysis/band_analysis_data.h"
 #include "platform/audio_clip.h"
@@ -22,10 +21,6 @@ struct TrackInfo {
   // that storage alive too (an aliasing shared_ptr to the owner does).
   std::shared_ptr<const analysis::BandAnalysisData> analysis;
   std::shared_ptr<platform::AudioClip> clip;
-
-  // The loudness figures from a song's smoothed full-band magnitudes (the
-  // average 0 for an empty song), each logged as the game always has.
-  void SetLoudness(std::span<const float> magnitudeSmooth);
 };
 
 }  // namespace bb

@@ -162,7 +162,7 @@ std::string CommandLine::Usage() {
          "                            sparks, idle_sword, idle_disc, idle_scythe or pickup; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
-         "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, Settings, Calib_125)\n"
+         "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, MetaGameCustom, Settings, Calib_125)\n"
          "  --make-tournament SONG    with --title T --end \"dd/MM/yyyy H:mm\" (UTC) --out DIR: write a tournament\n"
          "                            for any web host (the list tournaments.xml and the event's three\n"
          "                            documents); --difficulty, --min-rank N and --max-rank N are optional\n"

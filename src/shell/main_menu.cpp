@@ -81,9 +81,6 @@ Button* TutorialEntry(Engine& engine, float y) {
   return button;
 }
 
-Difficulty LevelManagerDifficulty() {
-  return LevelManager::Instance ? LevelManager::Instance->difficulty : Difficulty::Normal;
-}
 
 void Build(Engine& engine) {
   FrontEnd::EnsurePersistent(engine);
@@ -96,7 +93,9 @@ void Build(Engine& engine) {
 
   float y = 230;
   Button* play = SceneEntry(engine, "play", y, "menu_play", scenes::kMetaGame);
-  Button* own = MenuButton(engine, "own_song", y += kRowStep, "menu_own_song");
+  // The player's own songs: the custom-track screen, entered through the menu's custom entry.
+  Button* own = SceneEntry(engine, "own_song", y += kRowStep, "menu_own_song", scenes::kMetaGameCustom);
+  if (auto* entry = own->gameObject().GetComponent<SceneButton>()) entry->custom = true;
   Button* abilities = MenuButton(engine, "abilities", y += kRowStep, "menu_abilities");
   abilities->onClick.Add([&engine] {
     MenuAudio::Click();
@@ -111,42 +110,6 @@ void Build(Engine& engine) {
     MenuAudio::Click();
     FrontEnd::ForgetPick();
     engine.Quit();
-  });
-
-  // The player's own song: a path and its Play button (Return in the field plays too).
-  GameObject* panel = engine.CreateObject("own_song_panel");
-  const float panelY = y + kRowStep + 20;
-  auto* caption = Put<Label>(engine, "own_caption", panel, {kColumnX, panelY, 900, 50}, "", 34);
-  platform::LocalizedText::Bind(caption->gameObject(), "own_song_caption");
-  auto* path = Put<platform::InputField>(engine, "song_path", panel, {kColumnX, panelY + 56, 440, 64});
-  path->placeholder = "/path/to/song.mp3";
-  auto* playSong = Put<Button>(engine, "play_song", panel, {kColumnX + 450, panelY + 56, 150, 64});
-  menu::MenuColors(*playSong);
-  platform::LocalizedText::Bind(playSong->gameObject(), "own_song_play");
-  auto* problem = Put<Label>(engine, "problem", panel, {kColumnX, panelY + 130, 1200, 50}, "", 30);
-  problem->color = {1, 0.5f, 0.45f, 1};
-  problem->style.wrap = true;
-  auto [problemText, problemPath] = FrontEnd::TakeProblem();
-  problem->text = problemText;
-  path->SetText(problemPath);
-  panel->SetActive(!problemText.empty());
-
-  const auto playOwnSong = [&engine, path, problem] {
-    MenuAudio::Click();
-    std::error_code error;
-    if (path->text().empty() || !std::filesystem::is_regular_file(path->text(), error)) {
-      problem->text = platform::Localization::Get("own_song_missing");
-      return;
-    }
-    FrontEnd::Choose(engine, FrontEndPick{0, path->text(), LevelManagerDifficulty(), {}, nullptr, nullptr});
-  };
-  playSong->onClick.Add(playOwnSong);
-  path->onSubmit.Add([playOwnSong](const std::string&) { playOwnSong(); });
-  own->onClick.Add([panel, path] {
-    MenuAudio::Click();
-    panel->SetActive(true);
-    if (auto* ui = platform::UiInput::Current()) ui->SetSelected(path);
-    path->BeginEdit();
   });
 
   // Playing waits for the timing check; the settings lead there.

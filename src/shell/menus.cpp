@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include "meta/calibration.h"
+#include "meta/custom_track_screen.h"
 #include "meta/level_list_screen.h"
 #include "meta/settings_screen.h"
 #include "meta/tournament_screen.h"
@@ -17,6 +18,7 @@ void Menus::Register(platform::Engine& engine, const std::string& openAt, bool p
   Init::Register(engine, openAt);
   MainMenu::Register(engine);
   LevelListScreen::Register(engine);
+  CustomTrackScreen::Register(engine);
   SettingsScreen::Register(engine);
   CalibrationController::Register(engine);
   if (const auto config = MainActionConfig::Load()) {

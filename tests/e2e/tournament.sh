@@ -119,14 +119,14 @@ click 1600 355                                            # the card
 wait_for_log "$log" "Tournament screen: 1 events at player level" 10
 wait_for_log "$log" "leaderboard.DownloadScores(tournament.info.leaderboardName)" 5
 sleep 1
-click 1250 672                                            # the song field
+click 1250 712                                            # the song field
 xdotool type --delay 5 "$work/Winter Song.mp3"; sleep 0.3
 xdotool key Return
 wait_for_log "$log" "checkLength =40  clip.length = 40" 20
 wait_for_log "$log" "Tournament song analysed: " 60
 sleep 0.5
 xdotool key F12; sleep 0.6                                # the event screen, ready
-click 1110 692                                            # Play
+click 1110 732                                            # Play
 wait_for_log "$log" "Tournament run: Winter Cup" 30
 wait_for_log "$log" "Starting main timer" 60
 for _ in $(seq 1 120); do [ -s "$work/run.json" ] && break; sleep 1; done

@@ -326,30 +326,18 @@ TEST_F(MenusTest, AFreshInstallGoesToTheTimingCheckAndTheMenuKeepsPlayLockedUnti
   EXPECT_EQ(engine_.Find("needs_calibration"), nullptr);
 }
 
-TEST_F(MenusTest, TheMainMenuOpensTheListAndPlaysASongThatExistsOnReturn) {
+TEST_F(MenusTest, TheMainMenuOpensTheCustomTrackScreenThroughItsCustomEntryAndTheListOnReturn) {
   platform::Prefs::SetFloat("InputDelay", 40);
   engine_.LoadScene(Init::kSceneName);
   engine_.StepFrames(2);
   EXPECT_EQ(engine_.activeScene(), scenes::kLevelSelection);
-  auto* path = engine_.Find("own_song")->GetComponent<platform::Button>();
-  path->onClick.Invoke();
-  auto* field = engine_.Find("song_path")->GetComponent<platform::InputField>();
-  ASSERT_TRUE(field->editing());
-  test::TempFolder folder{"menu"};
-  field->SetText((folder / "missing.mp3").string());
+  // Return on the entry (a click outside a frame would load the scene under its own button).
+  platform::UiInput::Current()->SetSelected(engine_.Find("own_song")->GetComponent<platform::Button>());
   engine_.input().QueueKeyDown("Return");
-  engine_.StepFrames(1);
-  EXPECT_FALSE(FrontEnd::Pick());
-  EXPECT_EQ(engine_.Find("problem")->GetComponent<platform::Label>()->text, "There is no such file");
-  std::ofstream(folder / "song.mp3") << "x";
-  field->BeginEdit();
-  field->SetText((folder / "song.mp3").string());
-  engine_.input().QueueKeyUp("Return");
-  engine_.StepFrames(1);
-  engine_.input().QueueKeyDown("Return");
-  engine_.StepFrames(1);
-  ASSERT_TRUE(FrontEnd::Pick());
-  EXPECT_EQ(FrontEnd::Pick()->songPath, (folder / "song.mp3").string());
+  engine_.StepFrames(2);
+  EXPECT_EQ(engine_.activeScene(), scenes::kMetaGameCustom);
+  ASSERT_NE(LevelManager::Instance, nullptr);
+  EXPECT_TRUE(LevelManager::Instance->customMenuEntered);
   // The scene buttons: Return on Play (it has the focus) opens the level list.
   engine_.input().QueueKeyUp("Return");
   engine_.LoadScene(scenes::kLevelSelection);

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "analysis/song_analyzer.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "play/headless_run.h"
@@ -50,23 +52,28 @@ struct Prepared {
   float bpm = 0;
   int frequency = 0;
   std::string why;
+  std::string name;
 };
 
-Prepared SetUpSong(const std::string& path, const test::TempFolder& folder) {
+Prepared SetUpSong(const std::string& path, const test::TempFolder& folder, RunRequest request = {}) {
+  // The analysis cache goes to the data folder: the test's own, never the user's.
+  const std::filesystem::path savedData = platform::Paths::DataFolder();
+  platform::Paths::SetDataFolder(folder.path());
   platform::Prefs::Open(folder / "prefs.db");
   Prepared p;
   {
     platform::Engine engine;
     platform::LogCapture log;
-    RunRequest request;
     request.songPath = path;
     p.seconds = HeadlessRun::SetUp(engine, request, false, &p.why);
+    if (LevelManager::Instance) p.name = LevelManager::Instance->customTrackName;
     if (LevelManager::Instance && LevelManager::Instance->currentTrack.clip) {
       p.bpm = LevelManager::Instance->currentTrack.bpm;
       p.frequency = LevelManager::Instance->currentTrack.clip->frequency();
     }
   }
   platform::Prefs::Close();
+  platform::Paths::SetDataFolder(savedData);
   return p;
 }
 
@@ -108,6 +115,24 @@ TEST(CustomSong, ASongThatCannotBePlayedToIsRefusedWithItsReason) {
     EXPECT_EQ(p.seconds, 0);
     EXPECT_NE(p.why.find(c.reason), std::string::npos) << p.why;
   }
+}
+
+// The custom-track screen hands its run the tempo it shows (doubled or halved)
+// and, for its default track, the built-in song instead of a file.
+TEST(CustomSong, ARunFromTheCustomTrackScreenKeepsItsTempoAndPlaysTheDefaultTrack) {
+  SongFiles songs;
+  RunRequest halved;
+  halved.customBpm = 60;
+  const Prepared file = SetUpSong(songs.Mp3("44.1"), songs.folder(), halved);
+  ASSERT_GT(file.seconds, 0) << file.why;
+  EXPECT_EQ(file.bpm, 60);
+  EXPECT_EQ(file.name, "song44.1_20");
+  RunRequest builtin;
+  builtin.customBuiltinSong = "default_custom_track";
+  const Prepared track = SetUpSong("", songs.folder(), builtin);
+  ASSERT_GT(track.seconds, 100) << track.why;
+  EXPECT_NEAR(track.bpm, 130, 1);
+  EXPECT_EQ(track.name, "Default Custom Track 130bpm");
 }
 
 }  // namespace

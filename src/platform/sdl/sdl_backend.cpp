@@ -305,6 +305,12 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
     case SDL_TEXTINPUT:
       in.QueueText(e.text.text);
       break;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        in.QueueDroppedFile(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) in.QueueMouseMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
       break;

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/memory_pictures.h"
 
 namespace bb::platform::sdl {
 
@@ -15,6 +16,22 @@ SdlPictures::~SdlPictures() {
 const SdlPictures::Picture& SdlPictures::Get(std::string_view resourcePath) {
   if (auto it = pictures_.find(resourcePath); it != pictures_.end()) return it->second;
   Picture p;
+  if (resourcePath.starts_with(MemoryPictures::kPrefix)) {
+    if (const auto picture = MemoryPictures::Find(resourcePath); picture && picture->width > 0) {
+      // The pixels are copied into the texture; the surface only borrows them.
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture->pixels.data()),
+                                                          picture->width, picture->height, 32, picture->width * 4,
+                                                          SDL_PIXELFORMAT_RGBA32);
+      if (s) {
+        p.width = p.textureWidth = s->w;
+        p.height = p.textureHeight = s->h;
+        p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+      }
+    }
+    return pictures_.emplace(std::string(resourcePath), p).first->second;
+  }
   const auto file = Resources::FindPicture(resourcePath);
   if (!file) {
     Log::Warning("Picture not found: " + std::string(resourcePath));
