@@ -7,14 +7,15 @@
 # built-in player wins, Q comes back to the screen, and the saved-track panel
 # lists the track; loading it again reads its analysis from the cache.
 # Usage: custom_track.sh BIN_DIR [SONG ...]
-#   Without songs it makes a 24 s MP3 at 120 bpm with sox and lame. Each song is
+#   Without songs it makes a 24 s song at 120 bpm with sox, as MP3 (lame), FLAC
+#   and Ogg Vorbis (flac, oggenc), and plays all three. Each song is
 #   played in a fresh data folder; pictures are kept as BIN_DIR/e2e-custom-N-*.png.
 #   Given several songs (one song in several formats), each must also have the
 #   first one's tempo and beats, every beat within a frame (beatbrawl-analyze).
 set -euo pipefail
 bin=${1:?usage: custom_track.sh BIN_DIR [SONG ...]}
 shift
-for tool in xvfb-run xdotool python3 sox lame; do
+for tool in xvfb-run xdotool python3 sox lame flac oggenc; do
   command -v "$tool" >/dev/null || { echo "custom_track: $tool is missing (see tools/packages.txt)"; exit 1; }
 done
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
@@ -38,7 +39,10 @@ if [ ${#songs[@]} -eq 0 ]; then
   sox -m "$work/kick.wav" "$work/hat.wav" -c 2 "$work/beat.wav"
   sox "$work/beat.wav" "$work/song.wav" repeat 47
   lame --quiet -b 128 "$work/song.wav" "$work/Beat Song.mp3"
-  songs=("$work/Beat Song.mp3")
+  sox "$work/song.wav" -b 16 "$work/song16.wav"
+  flac --silent -o "$work/Beat Song.flac" "$work/song16.wav"
+  oggenc --quiet -o "$work/Beat Song.ogg" "$work/song16.wav"
+  songs=("$work/Beat Song.mp3" "$work/Beat Song.flac" "$work/Beat Song.ogg")
 fi
 
 fail() { echo "custom_track: $*"; exit 1; }
