@@ -12,6 +12,8 @@
 #   played in a fresh data folder; pictures are kept as BIN_DIR/e2e-custom-N-*.png.
 #   Given several songs (one song in several formats), each must also have the
 #   first one's tempo and beats, every beat within a frame (beatbrawl-analyze).
+#   In the sanitizer build (BB_SANITIZED=1) only the first song is played through
+#   the screen; the formats are compared all the same.
 set -euo pipefail
 bin=${1:?usage: custom_track.sh BIN_DIR [SONG ...]}
 shift
@@ -65,8 +67,12 @@ shot() {  # name: F12, then the screenshot it saved kept under that name (they a
   cp "$file" "$bin/e2e-custom-$n-$1.png"
 }
 
+# The sanitizer build plays the first song through the screen; every format's
+# beats are still compared below. The optimised build plays them all.
+played=("${songs[@]}")
+[ "${BB_SANITIZED:-}" = 1 ] && played=("${songs[0]}")
 n=0
-for song in "${songs[@]}"; do
+for song in "${played[@]}"; do
   n=$((n + 1))
   name=$(basename "$song"); stem=${name%.*}
   data="$work/data-$n"; home="$work/home-$n"
