@@ -121,7 +121,11 @@ def overload(spawns, capacity):
 
 # Per level: the song, which kinds join at which difficulty, the bonuses and
 # the pickups' bonuses, how dense the beats are, whether a miniboss opens the
-# final section, and (optional) the beats between two enemies of one lane.
+# final section, (optional) the beats between two enemies of one lane, and
+# (optional) the kinds of the Hard set where they differ from Normal's.
+# Level 4 on Normal brings its strong Kappas from difficulty 3 on: at 2 they
+# came in with the stone Grolms, and a player striking on the beat took more
+# of the level's blows from them than from any other kind.
 LEVELS = [
     dict(song="lantern_steps", density=0.0, miniboss=False,
          kinds={0: ["Kappa"], 2: ["Kappa_armor"], 3: ["Grolm"]},
