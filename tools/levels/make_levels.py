@@ -121,7 +121,11 @@ def overload(spawns, capacity):
 
 # Per level: the song, which kinds join at which difficulty, the bonuses and
 # the pickups' bonuses, how dense the beats are, whether a miniboss opens the
-# final section, and (optional) the beats between two enemies of one lane.
+# final section, (optional) the beats between two enemies of one lane, and
+# (optional) the kinds of the Hard set where they differ from Normal's.
+# Level 4 on Normal brings its strong Kappas from difficulty 3 on: at 2 they
+# came in with the stone Grolms, and a player striking on the beat took more
+# of the level's blows from them than from any other kind.
 LEVELS = [
     dict(song="lantern_steps", density=0.0, miniboss=False,
          kinds={0: ["Kappa"], 2: ["Kappa_armor"], 3: ["Grolm"]},
@@ -134,8 +138,10 @@ LEVELS = [
                 3: ["Kappa_strong", "Grolm_armor", "Kappa_ghost"]},
          bonuses=["Health", "Force", "WeaponDisc", "WeaponScythe", "ReachZone"], pickups=["ReachZone", "Force", "Health"]),
     dict(song="iron_tide", density=0.15, miniboss=True,
-         kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Kappa_strong", "Grolm_stone"],
-                3: ["Grolm_armor", "Grolm_strong"]},
+         kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Grolm_stone"],
+                3: ["Kappa_strong", "Grolm_armor", "Grolm_strong"]},
+         hard_kinds={0: ["Kappa", "Kappa_armor"], 1: ["Jumper", "Grolm"], 2: ["Kappa_fast", "Kappa_strong", "Grolm_stone"],
+                     3: ["Grolm_armor", "Grolm_strong"]},
          bonuses=["Health", "Force", "WeaponSword", "WeaponScythe", "ReachZone", "WeaponDisc"],
          pickups=["Health", "ReachZone", "Force"]),
     dict(song="skyline_rush", density=0.2, miniboss=True, apart=2.0,
@@ -205,9 +211,9 @@ def chunk_sequence(song, miniboss):
     return sequence
 
 
-def allowed_kinds(level, difficulty):
+def allowed_kinds(level, difficulty, hard=False):
     kinds = []
-    for since, names in sorted(level["kinds"].items()):
+    for since, names in sorted(level.get("hard_kinds" if hard else "kinds", level["kinds"]).items()):
         if since <= difficulty:
             kinds += names
     return kinds
@@ -231,7 +237,7 @@ def make_chunk(rng, level, difficulty, hard, level_index, bonus):
     left = chunk_work(difficulty, level_index, hard)
     # Two at once come from opposite sides, so a pair is read at a glance.
     pair_chance = max(0.0, 0.1 * (difficulty - 1) + 0.05 * level_index + (0.1 if hard else 0))
-    kinds = allowed_kinds(level, difficulty + (1 if hard else 0))
+    kinds = allowed_kinds(level, difficulty + (1 if hard else 0), hard)
     walkers = [k for k in kinds if k != "Kappa_fast"]
     chosen = []
     while left > 0:
