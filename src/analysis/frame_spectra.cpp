@@ -130,15 +130,20 @@ void FrameSpectra::ComputeInParallel(std::span<const float> samples, platform::W
   if (Complete()) return;
   struct Chunks {
     std::atomic<int> next{0};
+    std::atomic<int> busy{0};  // helpers between their first take and their last chunk's end
   };
   auto chunks = std::make_shared<Chunks>();
   const int count = (frames + kChunk - 1) / kChunk;
-  // A helper touches this object only for the chunks it takes, and the caller
-  // waits until every frame is ready, so none outlives it in here.
+  // A helper touches this object and the samples only for the chunks it takes.
+  // Every chunk is taken before the caller's own loop ends, and the caller then
+  // waits for the busy helpers, so none is still in here once it returns (the
+  // caller may compute a frame a helper is still on; both reach the end).
   const auto work = [this, chunks, samples, count, frames] {
+    chunks->busy.fetch_add(1, std::memory_order_acq_rel);
     for (int chunk; (chunk = chunks->next.fetch_add(1)) < count;) {
       Compute(samples, chunk * kChunk, std::min(frames, (chunk + 1) * kChunk));
     }
+    if (chunks->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) chunks->busy.notify_all();
   };
   try {
     for (int i = 0; i < std::min(pool.ThreadCount(), count - 1); ++i) pool.Submit(work);
@@ -154,6 +159,10 @@ void FrameSpectra::ComputeInParallel(std::span<const float> samples, platform::W
       const int done = done_.load(std::memory_order_acquire);
       if (!Ready(index)) done_.wait(done, std::memory_order_acquire);
     }
+  }
+  // Helpers still inside a chunk (one the caller finished first) reach its end.
+  for (int busy; (busy = chunks->busy.load(std::memory_order_acquire)) > 0;) {
+    chunks->busy.wait(busy, std::memory_order_acquire);
   }
 }
 
