@@ -83,6 +83,9 @@ void FrontEnd::Choose(Engine& engine, FrontEndPick chosen) {
     m.useDefaultTrack = level->useDefaultTrack;
     m.customMenuEntered = level->customMenuEntered;
     m.customScreenScroll = level->customScreenScroll;
+    m.tournamentEvents = level->tournamentEvents;
+    m.tournamentsLoaded = level->tournamentsLoaded;
+    m.tournamentClockOffset = level->tournamentClockOffset;
   }
   pick = std::move(chosen);
   engine.CreateObject("QuitSoon")->AddComponent<QuitSoon>();

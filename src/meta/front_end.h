@@ -68,7 +68,7 @@ class FrontEnd {
 
   static const std::optional<FrontEndPick>& Pick();
   // Records the pick and ends the engine's loop a moment later; what the level
-  // manager holds of the custom track is kept in memory().
+  // manager holds of the custom track and the tournaments is kept in memory().
   static void Choose(platform::Engine& engine, FrontEndPick pick);
   static void ForgetPick();
   static Memory& memory();

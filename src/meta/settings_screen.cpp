@@ -175,7 +175,6 @@ void SettingsScreen::ApplySettings() {
       Prefs::SetString(TournamentDownloads::kFinishedListKey, finished);
       // Fetched again from the new addresses at the next menu start.
       if (LevelManager::Instance) LevelManager::Instance->tournamentsLoaded = false;
-      FrontEnd::memory().tournamentsLoaded = false;
     }
   }
   // The window changes only when the player changed the choice.

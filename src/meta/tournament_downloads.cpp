@@ -12,16 +12,6 @@ namespace bb {
 
 using platform::Log;
 
-namespace {
-
-// One document of an event: its text when it arrived, else the reason.
-struct Fetched {
-  std::string text;
-  std::string error;
-};
-
-}  // namespace
-
 std::int64_t TournamentDownloads::DeviceNow() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -95,7 +85,7 @@ platform::Routine TournamentDownloads::FetchCurrent(std::string listAddress) {
       Log::Error("Error .. the tournament list names an address that is not one: \"" + entry.substr(0, 200) + "\"");
       continue;
     }
-    Fetched documents[3];
+    std::string documents[3];
     const char* const suffixes[3] = {"_enemy_set.xml", "_chunk_set.xml", "_info.xml"};
     bool arrived = true;
     for (int i = 0; i < 3 && arrived; ++i) {
@@ -106,7 +96,7 @@ platform::Routine TournamentDownloads::FetchCurrent(std::string listAddress) {
         Log::Error("Error .. " + r.error);
         arrived = false;
       } else {
-        documents[i].text = r.text;
+        documents[i] = r.text;
       }
     }
     if (!arrived) {
@@ -114,15 +104,15 @@ platform::Routine TournamentDownloads::FetchCurrent(std::string listAddress) {
       continue;
     }
     platform::XmlError error;
-    auto enemies = LevelEnemySet::FromText(documents[0].text, &error);
+    auto enemies = LevelEnemySet::FromText(documents[0], &error);
     std::optional<LevelChunkSet> chunks;
     std::optional<TournamentInfo> info;
     std::string why;
     if (!enemies) {
       why = "its enemy set does not read: " + error.Message();
-    } else if (!(chunks = LevelChunkSet::FromText(documents[1].text, &error))) {
+    } else if (!(chunks = LevelChunkSet::FromText(documents[1], &error))) {
       why = "its chunk set does not read: " + error.Message();
-    } else if (!(info = platform::ReadXml<TournamentInfo>(documents[2].text, &error))) {
+    } else if (!(info = platform::ReadXml<TournamentInfo>(documents[2], &error))) {
       why = "its description does not read: " + error.Message();
     } else {
       tournament::Sanitize(*info, &why);

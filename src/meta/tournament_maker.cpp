@@ -1,13 +1,13 @@
 #include "meta/tournament_maker.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <limits>
 
 #include "analysis/song_analyzer.h"
 #include "level/level_document.h"
 #include "meta/builtin_levels.h"
-#include "meta/experience_store.h"
 #include "meta/tournament.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
@@ -18,17 +18,6 @@
 namespace bb {
 namespace {
 
-// The frames a custom run averages when it picks its next chunk.
-constexpr int kMagnitudeFrames = 30;
-
-float AverageMagnitude(std::span<const float> smooth, int from) {
-  const int last = std::min(from + kMagnitudeFrames, static_cast<int>(smooth.size()) - 1);
-  if (from < 0 || from >= last) return std::numeric_limits<float>::quiet_NaN();
-  float sum = 0;
-  for (int i = from; i < last; ++i) sum += smooth[static_cast<std::size_t>(i)];
-  return sum / static_cast<float>(last - from);
-}
-
 double ChunkBeats(const IntensityLevel& level) {
   std::size_t beats = 0;
   for (const EnemyChunk& chunk : level.enemyChunkList) beats += chunk.spawnList.size();
@@ -36,7 +25,7 @@ double ChunkBeats(const IntensityLevel& level) {
 }
 
 // The intensity levels a custom run of the song would visit, chunk by chunk:
-// at each chunk's start the loudness of the next half second picks the level
+// at each chunk's start the loudness of its next 30 frames picks the level
 // whose range holds it (the last such), and a stretch no level holds keeps
 // the level before it.
 LevelChunkSet SequenceFromLoudness(const LevelEnemySet& set, std::span<const float> smooth, float frameSeconds,
@@ -45,7 +34,8 @@ LevelChunkSet SequenceFromLoudness(const LevelEnemySet& set, std::span<const flo
   const IntensityLevel* current = nullptr;
   double t = 0;
   while (t < songSeconds && chunks.difficultySequence.size() < 100000) {
-    const float magnitude = AverageMagnitude(smooth, static_cast<int>(t / frameSeconds));
+    const float magnitude =
+        NextChunkLoudness(smooth, static_cast<int>(t / frameSeconds), static_cast<int>(smooth.size()));
     for (const IntensityLevel& level : set.intesityLevelList)
       if (level.Contains(magnitude) && !level.enemyChunkList.empty()) current = &level;
     if (!current) {

@@ -75,16 +75,6 @@ Button* PanelButton(Engine& engine, const std::string& name, GameObject* parent,
   return button;
 }
 
-// The kept events and the host clock outlive the menus' level manager (a run
-// rebuilds it).
-void Remember() {
-  if (!LevelManager::Instance) return;
-  FrontEnd::Memory& m = FrontEnd::memory();
-  m.tournamentEvents = LevelManager::Instance->tournamentEvents;
-  m.tournamentsLoaded = LevelManager::Instance->tournamentsLoaded;
-  m.tournamentClockOffset = LevelManager::Instance->tournamentClockOffset;
-}
-
 }  // namespace
 
 // ---- TournamentCountdown
@@ -167,7 +157,6 @@ void TournamentMenuCard::Fill() {
     badge->picture = "Badges/" + info.firstBadge;
     card->SetActive(true);
     LevelManager::Instance->tournamentsLoaded = true;
-    Remember();
     countdown->overText = Text("tournament_event_over");
     countdown->onOver = [this] {
       if (liveMark) liveMark->SetActive(false);
@@ -177,7 +166,6 @@ void TournamentMenuCard::Fill() {
     Log::Info("Tournament card: " + info.title + ", " + std::to_string(secondsLeft) + " s left");
     return;
   }
-  Remember();
 }
 
 void TournamentMenuCard::GoToTournamentScene() {
@@ -544,7 +532,6 @@ void TournamentScreen::OpenSongFile(const std::string& path) {
   }
   readyGroup->SetActive(true);
   songNeededGroup->SetActive(false);
-  Remember();
 }
 
 void TournamentScreen::BrowseForSong() {
@@ -606,7 +593,6 @@ void TournamentScreen::OnPlayButton() {
   if (!events || selectedEvent < 0 || !analysisDone) return;
   MenuAudio::Click();
   const auto& event = (*events)[static_cast<std::size_t>(selectedEvent)];
-  Remember();
   FrontEndPick pick;
   pick.songPath = event->info.songPath;
   pick.difficulty = event->info.difficulty;

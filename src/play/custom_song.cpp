@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -29,6 +30,14 @@ float TempoByVote(const analysis::ReadOnlyMap<int, analysis::Beat>& beats) {
     }
   }
   return winner;
+}
+
+float NextChunkLoudness(std::span<const float> magnitudeSmooth, int from, int totalFrames) {
+  const int last = std::min({from + kChunkLoudnessFrames, totalFrames - 1, static_cast<int>(magnitudeSmooth.size())});
+  if (from < 0 || from >= last) return std::numeric_limits<float>::quiet_NaN();
+  float sum = 0;
+  for (int i = from; i < last; ++i) sum += magnitudeSmooth[static_cast<std::size_t>(i)];
+  return sum / static_cast<float>(last - from);
 }
 
 Loudness MeasureLoudness(std::span<const float> magnitudeSmooth) {

@@ -30,6 +30,12 @@ struct Loudness {
 };
 Loudness MeasureLoudness(std::span<const float> magnitudeSmooth);
 
+// Frames of loudness a custom run averages when it picks its next chunk.
+inline constexpr int kChunkLoudnessFrames = 30;
+// The mean of magnitudeSmooth over [from, from + 30), ending before frame
+// `totalFrames - 1` and the data's end; NaN when that stretch is empty.
+float NextChunkLoudness(std::span<const float> magnitudeSmooth, int from, int totalFrames);
+
 class CustomSong {
  public:
   // Decodes and analyses `path` on an analyser of its own, which survives

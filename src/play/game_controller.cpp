@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/screen.h"
 #include "platform/xml_record.h"
+#include "play/custom_song.h"
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 
@@ -461,16 +462,11 @@ void GameController::ResyncToBeat(const analysis::Beat& beat) {
 float GameController::CurrentAverageMagnitude() {
   const int f = analyzer_ ? analyzer_->currentFrame() : 0;
   const int n = analyzer_ ? analyzer_->totalFrames() : 0;
-  const int e = std::min(f + 30, n - 1);
+  const int e = std::min(f + kChunkLoudnessFrames, n - 1);
   Log::Info("Analyzing volume data from " + std::to_string(f) + " to " + std::to_string(e) + " frame... (total " +
             std::to_string(n) + ")");
-  if (!volumeData || f >= e) return std::numeric_limits<float>::quiet_NaN();
-  const auto smooth = volumeData->magnitudeSmooth();
-  const int last = std::min(e, static_cast<int>(smooth.size()));
-  if (f < 0 || f >= last) return std::numeric_limits<float>::quiet_NaN();
-  float sum = 0;
-  for (int i = f; i < last; ++i) sum += smooth[static_cast<size_t>(i)];
-  return sum / static_cast<float>(last - f);
+  if (!volumeData) return std::numeric_limits<float>::quiet_NaN();
+  return NextChunkLoudness(volumeData->magnitudeSmooth(), f, n);
 }
 
 // ---- song progress and its end

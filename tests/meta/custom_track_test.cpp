@@ -31,24 +31,10 @@
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 #include "play/scene_names.h"
+#include "platform/record_layouts.h"
 #include "support/temp_folder.h"
 
 namespace bb {
-
-// The description as a reader that predates the song's location reads it.
-namespace first_form {
-struct CustomTrackInfo {
-  float avgMagnitude = 0;
-  float minMagnitude = 0;
-  float maxMagnitude = 0;
-  float bpm = 0;
-  float length = 0;
-  std::optional<std::string> imagePath;
-  std::optional<std::string> songSource;
-  std::optional<std::string> trackName;
-  BB_RECORD(CustomTrackInfo, avgMagnitude, minMagnitude, maxMagnitude, bpm, length, imagePath, songSource, trackName)
-};
-}  // namespace first_form
 
 namespace {
 
@@ -211,8 +197,9 @@ TEST_F(CustomTrackFiles, ATrackNamedMySongIsStoredAsMySongInTheRecordFormOfTheGa
             "  <trackName>My_Song</trackName>\n"
             "  <songPath>/music/My Song.mp3</songPath>\n"
             "</CustomTrackInfo>");
-  // A reader of the first form skips the song's location and reads the rest.
-  const auto old = platform::ReadXml<first_form::CustomTrackInfo>(*text);
+  // A reader of the first form (the stored layout without the song's location)
+  // skips the location and reads the rest.
+  const auto old = platform::ReadXml<test::CustomTrackInfo>(*text);
   ASSERT_TRUE(old);
   EXPECT_EQ(old->bpm, 121.5f);
   EXPECT_EQ(old->trackName, "My_Song");

@@ -111,7 +111,6 @@ TEST_F(TournamentScreenTest, RowsRanksAndTheFirstOpenEvent) {
 }
 
 TEST_F(TournamentScreenTest, TheSongMustHaveTheEventsLengthToThreeDecimals) {
-  std::string error;
   // The fixture's exact length, read the way the screen reads it.
   Keep({Event("Probe", 1, 0, 1)});
   TournamentScreen& probe = Open();
