@@ -100,6 +100,7 @@ TEST_F(TournamentDownloadsTest, OnlyWholeEventsJoinAndTheHostClockCounts) {
   Prefs::SetString(TournamentDownloads::kCurrentListKey, server->Url("/t/list.xml"));
 
   int ready = 0;
+  const auto started = std::chrono::steady_clock::now();
   TournamentDownloads& d = Start();
   d.onEventsReady = [&] { ++ready; };
   RunUntil([&] { return d.eventsReady; });
@@ -112,10 +113,14 @@ TEST_F(TournamentDownloadsTest, OnlyWholeEventsJoinAndTheHostClockCounts) {
   EXPECT_EQ(events[0]->info.songPath, "") << "a download never says where this device keeps a song";
   EXPECT_EQ(events[0]->chunkSet, LevelChunkSet::Sample());
 
-  // 11:00 on the host, the event ends at 12:00.
+  // 11:00 on the host when the list came, the event ends at 12:00; the host's
+  // clock has whole seconds, so a second boundary may have passed since then.
   const auto left = TournamentDownloads::SecondsLeft(events[0]->info);
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::steady_clock::now() - started).count();
   ASSERT_TRUE(left);
-  EXPECT_EQ(*left, 3600);
+  EXPECT_LE(*left, 3600);
+  EXPECT_GE(*left, 3600 - waited - 1);
 }
 
 TEST_F(TournamentDownloadsTest, AFailedListLeavesNoEventsAndIsReady) {
