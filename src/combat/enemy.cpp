@@ -7,7 +7,7 @@
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "level/run_counts.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"

@@ -10,7 +10,7 @@
 #include "level/run_counts.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"

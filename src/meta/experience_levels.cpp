@@ -1,6 +1,6 @@
 #include "meta/experience_levels.h"
 
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/prefs.h"
 
 namespace bb {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "audio/builtin_audio.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/menu_music.h"
 #include "meta/settings_screen.h"
 #include "platform/audio_source.h"

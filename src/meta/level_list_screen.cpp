@@ -9,7 +9,7 @@
 #include "meta/menu_widgets.h"
 #include "meta/replay.h"
 #include "platform/camera.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"

@@ -7,7 +7,7 @@
 #include "analysis/song_analyzer.h"
 #include "audio/decode_to_clip.h"
 #include "meta/experience_levels.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/file_browser.h"
 #include "meta/front_end.h"
 #include "meta/menu_widgets.h"

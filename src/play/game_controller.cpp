@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "level/run_counts.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/log.h"
 #include "platform/monotonic_clock.h"
 #include "platform/prefs.h"

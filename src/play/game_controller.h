@@ -25,7 +25,7 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/ui/input_field.h"
-#include "meta/stat_kind.h"
+#include "progress/stat_kind.h"
 #include "play/controller_hooks.h"
 #include "play/beat_clock.h"
 #include "play/difficulty.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "meta/experience_reward.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui/ui_input.h"

@@ -13,7 +13,7 @@
 #include "audio/builtin_audio.h"
 #include "combat/ability_manager.h"
 #include "meta/builtin_levels.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/replay_run.h"
 #include "meta/tournament.h"
 #include "platform/camera.h"

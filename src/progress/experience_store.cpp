@@ -1,4 +1,4 @@
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "meta/stat_kind.h"
+#include "progress/stat_kind.h"
 #include "platform/single_instance.h"
 
 namespace bb {
