@@ -52,8 +52,10 @@ def play(args):
             failure = job.result()
             if failure:
                 failures.append(failure)
-            print(f"\r{done}/{len(runs)} runs", end="", file=sys.stderr, flush=True)
-    print(file=sys.stderr)
+            if sys.stderr.isatty():
+                print(f"\r{done}/{len(runs)} runs", end="", file=sys.stderr, flush=True)
+    if sys.stderr.isatty():
+        print(file=sys.stderr)
     for failure in failures:
         print(failure)
     print(f"{len(runs) - len(failures)} of {len(runs)} reports in {out}")
