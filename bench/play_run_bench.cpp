@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "play/headless_run.h"
+#include "shell/headless_run.h"
 
 namespace {
 

@@ -82,11 +82,11 @@ class AbilityManager : public platform::SingleInstance<AbilityManager> {
   // would otherwise overwrite (and keep as its base) what the abilities did.
   void RequestLoadActiveAbilities() { loadPending_ = true; }
   bool loadPending() const { return loadPending_; }
-  void TickTimedAbilities();
+  virtual void TickTimedAbilities();
   void ClearRunState();
   void OnGameEvent(AbilityCondition condition, int value);
   // The controller's event names ("MonstersKilled", "ComboHitted").
-  void OnGameEvent(std::string_view event, int value);
+  virtual void OnGameEvent(std::string_view event, int value);
 
   // Applies a definition to the fight's live scripts.
   void Apply(AbilityDefinition& definition);

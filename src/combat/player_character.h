@@ -141,12 +141,12 @@ class PlayerCharacter : public platform::Behaviour {
   void EquipWeapon(WeaponType type, int uses);
   void DropWeapon();
   void ResetForRun();
-  void ReportKillStats();
-  void PlayVictory();
-  void PlayIdle();
+  virtual void ReportKillStats();
+  virtual void PlayVictory();
+  virtual void PlayIdle();
   void Guard();
   void ReleaseTextures();
-  void SetAnimationSpeed(float speed);
+  virtual void SetAnimationSpeed(float speed);
 
   // The actions themselves, as input and replays start them.
   void StrikeLeft() { Strike(true); }
@@ -156,8 +156,8 @@ class PlayerCharacter : public platform::Behaviour {
 
   void SetLockLeft(bool locked) { lockLeft = locked; }
   void SetLockRight(bool locked) { lockRight = locked; }
-  void SetLockUp(bool locked) { lockUp = locked; }
-  void SetLockDown(bool locked) { lockDown = locked; }
+  virtual void SetLockUp(bool locked) { lockUp = locked; }
+  virtual void SetLockDown(bool locked) { lockDown = locked; }
   void SetInputDisabled(bool disabled) { inputDisabled = disabled; }
   void SetIgnoreDamage(bool ignore) { ignoreDamage = ignore; }
   void SetNoDeathSlowdown(bool noSlowdown) { noDeathSlowdown = noSlowdown; }

@@ -55,7 +55,7 @@ class StrikeZone : public platform::Behaviour {
   // A hit taken: the extra reach fades out over 0.2 s, the bonus width goes at once.
   void Collapse();
   void GrantBonusReach(int size, int beats);
-  void CountDownBonus();
+  virtual void CountDownBonus();
   void CancelBonus();
   void HighlightOn(bool left) { SetLit(left, true); }
   void HighlightOff(bool left) { SetLit(left, false); }

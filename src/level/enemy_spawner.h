@@ -80,11 +80,11 @@ class EnemySpawner : public platform::Behaviour {
   int minibossPlayIndex = 0;
 
   // ---- spawning
-  void SetSpawnPaused(bool paused, bool onlySpawn);
+  virtual void SetSpawnPaused(bool paused, bool onlySpawn);
   // Every beat tick after the start pause.
-  void OnBeat();
-  void NextChunkFromSequence();
-  void ChooseChunkByMagnitude();
+  virtual void OnBeat();
+  virtual void NextChunkFromSequence();
+  virtual void ChooseChunkByMagnitude();
   // The tutorial's chunk: played once, not replaced when it runs out.
   void SetChunk(const EnemyChunk& chunk);
   void ResetChunk();
@@ -93,7 +93,7 @@ class EnemySpawner : public platform::Behaviour {
   // Queues the enemy in the pool its object's name belongs to, unless it is
   // there already. It stays active and in its lane: the caller sees to that.
   void ReturnToPool(LaneEnemy& enemy);
-  void ClearAll();
+  virtual void ClearAll();
   void RetreatAll();
   // The charger with this identifier leaves its lane for its pool.
   void RemoveById(std::string_view chargerId);

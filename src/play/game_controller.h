@@ -5,7 +5,12 @@
 // run: combo and multiplier, counters, the end of the run with its reward,
 // the custom song's leaderboard score and the local score table.
 // One per play scene, reachable as Instance; it lives on the object that
-// carries the song analyser, its event hub and the music player.
+// carries the song analyser, its event hub and the music player. It reaches
+// the spawner, the fighter, the strike zone and the ability manager through
+// their Instance, doing nothing (or answering 0) when one is not in the scene.
+// Its parts: game_controller.cpp (the beat and the judge),
+// game_controller_run.cpp (the run's course), game_controller_score.cpp and
+// game_controller_results.cpp (the end of a run).
 
 #include <cstdint>
 #include <limits>
@@ -26,7 +31,6 @@
 #include "platform/label.h"
 #include "platform/ui/input_field.h"
 #include "progress/stat_kind.h"
-#include "play/controller_hooks.h"
 #include "play/beat_clock.h"
 #include "play/difficulty.h"
 #include "play/results_display.h"
@@ -77,7 +81,6 @@ class GameController : public platform::Behaviour {
   float testBpm = 120;
   // At the end of the song restart it instead of ending the run.
   bool loopSong = false;
-  ControllerHooks hooks;
 
   // ---- run state
   float bpm = 0;
@@ -214,6 +217,10 @@ class GameController : public platform::Behaviour {
   void SetActive(platform::GameObject* object, bool active);
   bool CustomSong() const;
   bool Shown(const platform::GameObject* object) const;
+  // The fighter's score (0 without a fighter in the scene).
+  int PlayerScore() const;
+  // Up and down locked together: only left and right strikes while locked.
+  void LockUpDown(bool locked);
 
   float unreportedPlayTime_ = 0;
   analysis::SongAnalyzer* analyzer_ = nullptr;

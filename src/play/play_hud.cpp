@@ -14,7 +14,6 @@
 #include "play/game_controller.h"
 #include "play/key_hint.h"
 #include "play/level_manager.h"
-#include "play/main_action_scene.h"
 #include "play/play_text.h"
 #include "play/scene_names.h"
 
@@ -169,9 +168,7 @@ std::string PlayKeys::PauseHelp() {
   return help + both(KeyHint::KeyLabel(kMenuKey), kMenuButton) + ": " + MenuKeyMeaning();
 }
 
-void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
-  GameController& controller = *parts.controller;
-  PlayerCharacter& fighter = *parts.fighter;
+void PlayHud::Build(Engine& engine, GameController& controller, PlayerCharacter& fighter, StrikeZone& zone) {
   GameObject* hud = engine.CreateObject("HUD");
   engine.CreateObject("PlayKeys", hud)->AddComponent<PlayKeys>();
 
@@ -216,7 +213,7 @@ void PlayHud::Build(Engine& engine, const MainActionParts& parts) {
   // The bonus beats flank the beat indicator below the fighters' feet, one
   // count for each widened side, captioned once above the ring.
   GameObject* bonus = engine.CreateObject("bonus_beats", hud);
-  parts.zone->bonusLabels = {
+  zone.bonusLabels = {
       Text(engine, "bonus_left", bonus, {kBonusLeftX, 922, 110, 56}, "", 48, platform::HAlign::Right),
       Text(engine, "bonus_right", bonus, {kBonusRightX, 922, 110, 56}, "", 48)};
   Text(engine, "bonus_caption", bonus, {760, 838, 400, 36}, PlayText("play_wide_reach", "beats of wide reach"), 30, platform::HAlign::Center);

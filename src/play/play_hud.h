@@ -15,7 +15,9 @@
 
 namespace bb {
 
-struct MainActionParts;
+class GameController;
+class PlayerCharacter;
+class StrikeZone;
 
 // A screen graphic of type T on its own object at `r` (1920 x 1080 screen units).
 template <class T>
@@ -86,7 +88,8 @@ class PlayKeys : public platform::Behaviour {
 class PlayHud {
  public:
   // Builds the display below a "HUD" object and hands its parts to the scene's scripts.
-  static void Build(platform::Engine& engine, const MainActionParts& parts);
+  static void Build(platform::Engine& engine, GameController& controller, PlayerCharacter& fighter,
+                    StrikeZone& zone);
 };
 
 }  // namespace bb

@@ -19,7 +19,7 @@
 #include "play/scene_button.h"
 #include "play/scene_names.h"
 #include "play/tutorial.h"
-#include "play/tutorial_scene.h"
+#include "shell/tutorial_scene.h"
 #include "meta/front_end.h"
 #include "platform/localization.h"
 #include "platform/localized_text.h"

@@ -7,7 +7,7 @@
 #include "meta/tournament_screen.h"
 #include "platform/log.h"
 #include "play/main_action_config.h"
-#include "play/tutorial_scene.h"
+#include "shell/tutorial_scene.h"
 #include "shell/host_bridge.h"
 #include "shell/init.h"
 #include "shell/main_menu.h"

@@ -346,7 +346,7 @@ TEST(AbilityCatalogueFile, EveryAbilityHasItsTextsAndIcon) {
 namespace bb {
 namespace {
 
-// Through the controller's hook as the play scene wires it: the abilities come
+// As the game controller asks for them when a song loads: the abilities come
 // in after the fighter has started, and a restart starts from the fighter's
 // own limit again.
 TEST(AbilityRuns, ARestartAppliesThePassiveAbilitiesOnceMore) {
@@ -359,7 +359,7 @@ TEST(AbilityRuns, ARestartAppliesThePassiveAbilitiesOnceMore) {
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
       if (run > 0) scene.fighter->ResetForRun();
-      scene.controller->hooks.loadActiveAbilities();
+      manager->RequestLoadActiveAbilities();
       EXPECT_EQ(scene.fighter->maxHealth, 5) << "not before the next frame";
       scene.Frames(1);
       EXPECT_EQ(scene.fighter->maxHealth, 8);

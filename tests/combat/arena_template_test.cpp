@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"
-#include "play/main_action_scene.h"
+#include "shell/main_action_scene.h"
 
 namespace bb {
 namespace {

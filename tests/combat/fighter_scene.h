@@ -49,7 +49,6 @@ struct FighterScene {
     game->AddComponent<analysis::SongAnalyzer>();
     game->AddComponent<analysis::AnalysisEvents>();
     controller = game->AddComponent<GameController>();
-    ConnectControllerHooks(controller->hooks);
 
     field = engine.CreateObject("Field");
     platform::GameObject* spawnerObject = engine.CreateObject("EnemySpawner");

@@ -81,8 +81,7 @@ class RecordedRun {
         return object;
       });
     }
-    world.MakeController();
-    ConnectControllerHooks(world.controller->hooks);
+    world.MakeController(false);  // the real spawner, fighter and zone follow
     ConnectFightHooks(engine.CreateObject("FightLinks")->AddComponent<FightLinks>()->hooks);
     zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();
     zone->fieldWidth = 1000;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "meta/experience_levels.h"
-#include "meta/experience_reward.h"
-#include "progress/experience_store.h"
 #include "platform/prefs.h"
+#include "play/experience_reward.h"
+#include "progress/experience_store.h"
 #include "support/temp_folder.h"
 
 namespace bb {

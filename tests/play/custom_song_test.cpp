@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "play/headless_run.h"
+#include "shell/headless_run.h"
 #include "play/level_manager.h"
 #include "support/temp_folder.h"
 

@@ -21,7 +21,7 @@ TEST(BeatClock, TicksKeepTheMeanPeriodOverAHundredBeats) {
     PlayWorld world;
     world.MakeController();
     std::vector<double> ticks;
-    world.controller->hooks.spawnerOnBeat = [&] { ticks.push_back(world.engine.time); };
+    world.spawner.onBeat = [&] { ticks.push_back(world.engine.time); };
     static_cast<platform::HeadlessBackend*>(world.engine.backend())->SetFrameSeconds(frame);
     world.RunBareClock(120);
     const double start = world.engine.time;

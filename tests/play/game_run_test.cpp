@@ -120,7 +120,7 @@ TEST_F(BuiltInRun, SixOnBeatStrikesOpenTheFightAndTheSongsEndIsAVictory) {
   EXPECT_NEAR(Prefs::GetFloat("STAT_PlayTime"), g.songTime, 0.1f);
 
   // The name dialog stores the local score, times the difficulty factor.
-  world.fighter.score = 450;
+  world.fighterScript->score = 450;
   world.nameField->SetText("Ann");
   g.OnSubmitLocalScoreClick();
   EXPECT_FALSE(g.nameDialog->activeSelf());
@@ -247,8 +247,8 @@ TEST_F(CustomRun, PreparationSetsTheIntensityWindowsAndAnEightBeatStartPause) {
   // a = 10 - 2 x (10 - 4) = -2, b = 2.4
   const float expected[5][2] = {{0, 0.4f}, {0.4f, 2.8f}, {2.8f, 5.2f}, {5.2f, 7.6f}, {7.6f, 10}};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_NEAR(world.spawner.levels[i].minMag, expected[i][0], 1e-5f) << i;
-    EXPECT_NEAR(world.spawner.levels[i].maxMag, expected[i][1], 1e-5f) << i;
+    EXPECT_NEAR(world.SpawnerLevels()[i].minMag, expected[i][0], 1e-5f) << i;
+    EXPECT_NEAR(world.SpawnerLevels()[i].maxMag, expected[i][1], 1e-5f) << i;
     EXPECT_TRUE(log.Contains("Difficulty \u2116" + std::to_string(i) + " interval: ")) << i;
   }
   EXPECT_EQ(world.spawner.magnitudeChoices, 1);
@@ -284,7 +284,7 @@ TEST_F(CustomRun, ATournamentTakesItsChunksFromTheSequence) {
   ASSERT_TRUE(world.StepUntilRunning());
   EXPECT_EQ(world.spawner.sequenceChoices, 1);
   EXPECT_EQ(world.spawner.magnitudeChoices, 0);
-  EXPECT_EQ(world.spawner.levels[1].maxMag, 0.0f);
+  EXPECT_EQ(world.SpawnerLevels()[1].maxMag, 0.0f);
 }
 
 TEST_F(CustomRun, DetectedBeatsNearTheTickRaiseTheConfidence) {

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio/mp3_loader.h"
 #include "level/level_folders.h"
 #include "platform/audio_clip.h"
 #include "platform/audio_source.h"
@@ -19,13 +18,11 @@
 #include "platform/log.h"
 #include "platform/presentation.h"
 #include "platform/ui/button.h"
-#include "platform/ui/input_field.h"
 #include "play/level_manager.h"
 #include "play/menu_audio.h"
 #include "play/menu_button.h"
 #include "play/scene_button.h"
 #include "play/scene_names.h"
-#include "play/song_path_panel.h"
 #include "play/tutorial_button.h"
 
 namespace bb {
@@ -376,36 +373,6 @@ TEST_F(SceneFlow, MenuMusicPausesAndResumesAndTheClickStartsOver) {
   audio.PlayClick();
   EXPECT_EQ(audio.click->timeSamples(), 0);
   EXPECT_TRUE(audio.click->isPlaying());
-}
-
-TEST_F(SceneFlow, SongPathPanelShowsForCustomSongsAndHandsOnTheDecodedClip) {
-  const std::string song = std::string(BB_SOURCE_DIR) + "/tests/fixtures/audio/mono_44k.mp3";
-  for (bool custom : {false, true}) {
-    manager().customMode = custom;
-    engine.LoadScene(scenes::kMetaGame);
-    engine.Step();
-    GameObject* panelObject = engine.CreateObject("song path panel");
-    auto* panel = panelObject->AddComponent<SongPathPanel>();
-    panel->songLoader = panelObject->AddComponent<Mp3Loader>();
-    panel->pathField = engine.CreateObject("path", panelObject)->AddComponent<platform::InputField>();
-    panel->loadButton = engine.CreateObject("load", panelObject)->AddComponent<platform::Button>();
-    std::vector<std::shared_ptr<AudioClip>> handed;
-    panel->loadSong = [&](std::shared_ptr<AudioClip> clip) { handed.push_back(std::move(clip)); };
-    engine.Step();
-    EXPECT_EQ(panelObject->activeSelf(), custom);
-    if (!custom) continue;
-
-    LogCapture log;
-    panel->pathField->SetText(song + ".missing");
-    panel->loadButton->onClick.Invoke();
-    EXPECT_TRUE(handed.empty());
-    EXPECT_FALSE(log.Lines().empty());
-    panel->pathField->SetText(song);
-    panel->loadButton->onClick.Invoke();
-    ASSERT_EQ(handed.size(), 1u);
-    ASSERT_NE(handed[0], nullptr);
-    EXPECT_GT(handed[0]->samples(), 0);
-  }
 }
 
 TEST(SerializationTest, ReadsTheDefaultSetAndWritesItBack) {

@@ -44,9 +44,9 @@
 #include "play/fight_tips.h"
 #include "play/game_controller.h"
 #include "play/key_hint.h"
-#include "play/headless_run.h"
+#include "shell/headless_run.h"
 #include "play/level_manager.h"
-#include "play/main_action_scene.h"
+#include "shell/main_action_scene.h"
 #include "play/play_hud.h"
 #include "play/play_world.h"
 #include "support/temp_folder.h"
@@ -355,7 +355,7 @@ TEST_F(MainActionRun, AnEnemyLeftAloneHurtsTheFighterAndBreaksTheCombo) {
   ASSERT_TRUE(PassSyncPhase());
   for (int frame = 0; frame < 60 * 20 && parts().fighter->health == health; ++frame) engine.Step();
   EXPECT_LT(parts().fighter->health, health);
-  EXPECT_EQ(parts().controller->hooks.damageTaken(), health - parts().fighter->health);
+  EXPECT_EQ(parts().fighter->damageTaken, health - parts().fighter->health);
   EXPECT_EQ(parts().controller->combo, 1);
   // The display shows it: the number, a shorter bar and the red flash.
   const PlayerCharacter& fighter = *parts().fighter;

@@ -1,20 +1,27 @@
 #pragma once
 // A headless play scene around a game controller: the level manager and the
 // experience store, the controller's object with its music player, song
-// analyser and event hub, its displays, and stand-ins for the spawner and the
-// fighter that record what the controller asks of them.
+// analyser and event hub, its displays, and stand-ins for the spawner, the
+// fighter, the strike zone and the ability manager: their scene's single
+// instances, recording what the controller asks of them.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "analysis/analysis_events.h"
 #include "analysis/song_analyzer.h"
+#include "combat/ability_manager.h"
+#include "combat/player_character.h"
+#include "combat/strike_zone.h"
+#include "level/enemy_spawner.h"
 #include "progress/experience_store.h"
 #include "platform/audio_clip.h"
 #include "platform/audio_mixer.h"
@@ -59,17 +66,89 @@ struct SpawnerStandIn {
   int magnitudeChoices = 0;
   int clears = 0;
   std::vector<std::pair<bool, bool>> pauseCalls;
-  std::vector<IntensityLevel> levels = std::vector<IntensityLevel>(5);
+  std::function<void()> onBeat;  // besides the counting
 };
 
 struct FighterStandIn {
-  int score = 0;
-  int damageTaken = 0;
   bool locked = false;
   int victories = 0;
   int idles = 0;
   int killStats = 0;
   float animationSpeed = 0;
+};
+
+// The scene's spawner, fighter, zone and ability manager: the controller
+// reaches them through their Instance; these count the calls instead of
+// spawning, fighting or applying abilities.
+class RecordingSpawner : public EnemySpawner {
+ public:
+  SpawnerStandIn* record = nullptr;
+  std::vector<std::string>* calls = nullptr;
+  GameController** controller = nullptr;
+
+  void SetSpawnPaused(bool paused, bool onlySpawn) override {
+    record->pauseCalls.emplace_back(paused, onlySpawn);
+    record->spawnPaused = paused;
+    record->lanesStopped = paused && !onlySpawn;
+  }
+  void OnBeat() override {
+    if (record->onBeat) record->onBeat();
+    calls->push_back("OnBeat");
+    ++record->beats;
+    if (!record->spawnPaused) record->spawnTimes.push_back((*controller)->songTime);
+  }
+  void NextChunkFromSequence() override { ++record->sequenceChoices; }
+  void ChooseChunkByMagnitude() override { ++record->magnitudeChoices; }
+  void ClearAll() override { ++record->clears; }
+
+ protected:
+  void OnEnable() override {}
+  void Start() override { Instance = this; }
+  void Update() override {}
+};
+
+class RecordingFighter : public PlayerCharacter {
+ public:
+  FighterStandIn* record = nullptr;
+
+  void PlayVictory() override { ++record->victories; }
+  void PlayIdle() override { ++record->idles; }
+  void SetLockUp(bool locked) override { record->locked = locked; }
+  void SetLockDown(bool locked) override { record->locked = locked; }
+  void ReportKillStats() override { ++record->killStats; }
+  void SetAnimationSpeed(float speed) override { record->animationSpeed = speed; }
+
+ protected:
+  void Awake() override { Instance = this; }
+  void Start() override {}
+  void Update() override {}
+  void FixedUpdate() override {}
+};
+
+class RecordingZone : public StrikeZone {
+ public:
+  std::vector<std::string>* calls = nullptr;
+  void CountDownBonus() override { calls->push_back("CountDownBonus"); }
+
+ protected:
+  void Start() override {}
+  void Update() override {}
+};
+
+class RecordingAbilities : public AbilityManager {
+ public:
+  std::vector<std::string>* calls = nullptr;
+  std::function<void(std::string_view event, int count)> onGameEvent;
+
+  using AbilityManager::OnGameEvent;
+  void TickTimedAbilities() override { calls->push_back("TickTimedAbilities"); }
+  void OnGameEvent(std::string_view event, int count) override {
+    if (onGameEvent) onGameEvent(event, count);
+  }
+
+ protected:
+  void Awake() override { ClaimInstance(); }
+  void Update() override {}
 };
 
 class PlayWorld {
@@ -95,6 +174,10 @@ class PlayWorld {
   SpawnerStandIn spawner;
   FighterStandIn fighter;
   std::vector<std::string> calls;  // the order of the beat tick's calls
+  // The stand-ins themselves (null with MakeController(false)).
+  RecordingSpawner* spawnerScript = nullptr;
+  RecordingFighter* fighterScript = nullptr;
+  RecordingAbilities* abilities = nullptr;
 
   PlayWorld() {
     platform::Prefs::Open(folder / "prefs.db");
@@ -110,8 +193,9 @@ class PlayWorld {
   }
   ~PlayWorld() { platform::Prefs::Close(); }
 
-  // The controller's object and its displays; Start runs on the first step.
-  GameController* MakeController() {
+  // The controller's object and its displays, and unless the test puts in the
+  // real ones, the stand-ins; Start runs on the first step.
+  GameController* MakeController(bool standIns = true) {
     game = engine.CreateObject("GameController");
     music = game->AddComponent<platform::AudioSource>();
     analyzer = game->AddComponent<analysis::SongAnalyzer>();
@@ -143,35 +227,25 @@ class PlayWorld {
     c.results = results;
     nameField = c.nameDialog->AddComponent<platform::InputField>();
     c.nameField = nameField;
-    WireHooks(c.hooks);
+    if (standIns) MakeStandIns();
     return controller;
   }
 
-  void WireHooks(ControllerHooks& h) {
-    h.setSpawnPaused = [this](bool paused, bool onlySpawn) {
-      spawner.pauseCalls.emplace_back(paused, onlySpawn);
-      spawner.spawnPaused = paused;
-      spawner.lanesStopped = paused && !onlySpawn;
-    };
-    h.spawnerOnBeat = [this] {
-      calls.push_back("OnBeat");
-      ++spawner.beats;
-      if (!spawner.spawnPaused) spawner.spawnTimes.push_back(controller->songTime);
-    };
-    h.nextChunkFromSequence = [this] { ++spawner.sequenceChoices; };
-    h.chooseChunkByMagnitude = [this] { ++spawner.magnitudeChoices; };
-    h.clearAll = [this] { ++spawner.clears; };
-    h.intensityLevels = [this] { return &spawner.levels; };
-    h.playerScore = [this] { return fighter.score; };
-    h.damageTaken = [this] { return fighter.damageTaken; };
-    h.playVictory = [this] { ++fighter.victories; };
-    h.playIdle = [this] { ++fighter.idles; };
-    h.lockUpDown = [this](bool locked) { fighter.locked = locked; };
-    h.reportKillStats = [this] { ++fighter.killStats; };
-    h.setAnimationSpeed = [this](float speed) { fighter.animationSpeed = speed; };
-    h.countDownBonus = [this] { calls.push_back("CountDownBonus"); };
-    h.tickTimedAbilities = [this] { calls.push_back("TickTimedAbilities"); };
+  void MakeStandIns() {
+    spawnerScript = engine.CreateObject("EnemySpawner")->AddComponent<RecordingSpawner>();
+    spawnerScript->record = &spawner;
+    spawnerScript->calls = &calls;
+    spawnerScript->controller = &controller;
+    spawnerScript->enemySet.intesityLevelList = std::vector<IntensityLevel>(5);
+    fighterScript = engine.CreateObject("Fighter")->AddComponent<RecordingFighter>();
+    fighterScript->record = &fighter;
+    engine.CreateObject("StrikeZone")->AddComponent<RecordingZone>()->calls = &calls;
+    abilities = engine.CreateObject("AbilityManager")->AddComponent<RecordingAbilities>();
+    abilities->calls = &calls;
   }
+
+  // The intensity levels of the spawner's enemy set, as the controller sets their windows.
+  std::vector<IntensityLevel>& SpawnerLevels() { return spawnerScript->enemySet.intesityLevelList; }
 
   // The fighter's beat check for a strike into a lane: on the beat it feeds
   // the combo (and the sync meter while the sync phase is on), off the beat

@@ -114,7 +114,7 @@ TEST(Counters, KillsAreCountedAndReported) {
   PlayWorld world;
   auto& g = *world.MakeController();
   std::vector<std::pair<std::string, int>> events;
-  g.hooks.onGameEvent = [&](std::string_view event, int count) { events.emplace_back(event, count); };
+  world.abilities->onGameEvent = [&](std::string_view event, int count) { events.emplace_back(event, count); };
   g.EnemyKilled();
   g.EnemyKilled();
   g.ComboHit();
@@ -132,7 +132,7 @@ TEST(CustomScore, UploadLinesOfALongAndAShortRun) {
   world.level->customTrackName = "My Song";
   world.level->difficulty = Difficulty::Hard;
   world.level->currentTrack.bpm = 200;
-  world.fighter.score = 5000;
+  world.fighterScript->score = 5000;
   {
     LogCapture log;
     g.songTime = 250;
@@ -236,7 +236,7 @@ TEST(LocalScores, TheDialogStoresTheScoreTimesTheDifficultyFactor) {
   PlayWorld world;
   auto& g = *world.MakeController();
   world.level->difficulty = Difficulty::Terror;
-  world.fighter.score = 333;
+  world.fighterScript->score = 333;
   g.nameDialog->SetActive(true);
   world.nameField->SetText("Eve");
   g.OnSubmitLocalScoreClick();

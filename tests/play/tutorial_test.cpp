@@ -31,7 +31,7 @@
 #include "play/play_world.h"
 #include "play/scene_names.h"
 #include "play/tutorial.h"
-#include "play/tutorial_scene.h"
+#include "shell/tutorial_scene.h"
 #include "support/temp_folder.h"
 
 namespace bb {

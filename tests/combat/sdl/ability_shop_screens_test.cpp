@@ -16,8 +16,8 @@
 #include "platform/sdl/sdl_screens_test.h"
 #include "platform/ui/ui_input.h"
 #include "play/game_controller.h"
-#include "play/headless_run.h"
-#include "play/main_action_scene.h"
+#include "shell/headless_run.h"
+#include "shell/main_action_scene.h"
 #include "support/temp_folder.h"
 
 namespace bb {

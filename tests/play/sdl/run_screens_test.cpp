@@ -15,10 +15,10 @@
 #include "platform/prefs.h"
 #include "platform/sdl/sdl_screens_test.h"
 #include "play/game_controller.h"
-#include "play/headless_run.h"
+#include "shell/headless_run.h"
 #include "play/level_manager.h"
 #include "play/local_score_table.h"
-#include "play/main_action_scene.h"
+#include "shell/main_action_scene.h"
 #include "support/temp_folder.h"
 
 namespace bb {

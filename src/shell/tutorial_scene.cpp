@@ -1,4 +1,4 @@
-#include "play/tutorial_scene.h"
+#include "shell/tutorial_scene.h"
 
 #include <utility>
 
@@ -17,7 +17,7 @@
 #include "play/game_controller.h"
 #include "play/key_hint.h"
 #include "play/level_manager.h"
-#include "play/main_action_scene.h"
+#include "shell/main_action_scene.h"
 #include "play/play_hud.h"
 #include "play/play_text.h"
 #include "play/scene_data.h"

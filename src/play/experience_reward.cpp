@@ -1,4 +1,4 @@
-#include "meta/experience_reward.h"
+#include "play/experience_reward.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "play/headless_run.h"
+#include "shell/headless_run.h"
 
 #include "play/clock_report.h"
 

@@ -1,4 +1,4 @@
-#include "play/main_action_scene.h"
+#include "shell/main_action_scene.h"
 
 #include <algorithm>
 #include <string_view>
@@ -332,7 +332,6 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   parts.outcome = game->AddComponent<RunOutcomeRecorder>();
   parts.outcome->panel = panel;
   controller->results = parts.outcome;
-  ConnectControllerHooks(controller->hooks);
 
   parts.field = engine.CreateObject("Field");
   GameObject* spawnerObject = engine.CreateObject("EnemySpawner");
@@ -376,7 +375,7 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   FightMarks::BuildMinibossPanel(engine, *spawner);
   FightSounds::Dress(engine, *fighter);
   ZoneDisplay::Build(engine, parts.field, *zone, *fighter);
-  PlayHud::Build(engine, parts);
+  PlayHud::Build(engine, *parts.controller, *parts.fighter, *parts.zone);
   if (!withArt) return;
 
   GameObject* cameraObject = engine.CreateObject("Main Camera");

@@ -12,7 +12,7 @@
 #include "level/run_counts.h"
 #include "platform/engine.h"
 #include "play/difficulty.h"
-#include "play/main_action_scene.h"
+#include "shell/main_action_scene.h"
 #include "play/timing_stats.h"
 
 namespace bb {

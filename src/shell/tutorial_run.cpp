@@ -1,4 +1,4 @@
-#include "play/tutorial_run.h"
+#include "shell/tutorial_run.h"
 
 #include <chrono>
 #include <memory>
@@ -17,7 +17,7 @@
 #include "play/scene_names.h"
 #include "play/tutorial.h"
 #include "play/tutorial_guide.h"
-#include "play/tutorial_scene.h"
+#include "shell/tutorial_scene.h"
 
 namespace bb {
 
