@@ -214,20 +214,32 @@ void StallMainThread(Engine& engine, std::vector<std::pair<double, int>> stalls)
 }
 
 // --save-replay and --results in a window: written once the run has ended.
+// In a window "frames" counts the frames drawn during the run and
+// "frameMicros" is the time from one frame to the next (vsync included).
 void WriteWhenRunEnds(Engine& engine, const bb::RunRequest& request) {
-  auto written = std::make_shared<bool>(false);
-  engine.beforeRender.Add([written, request](Engine&) {
+  struct Watch {
+    bool written = false;
+    std::int64_t frames = 0;
+    std::vector<double> micros;
+    std::chrono::steady_clock::time_point last;
+  };
+  auto watch = std::make_shared<Watch>();
+  engine.beforeRender.Add([watch, request](Engine&) {
     const auto& parts = bb::MainActionScene::Parts();
-    if (*written || !parts.outcome || !parts.outcome->outcome.ended) return;
-    *written = true;
+    if (watch->written || !parts.outcome) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (watch->frames++ > 0) watch->micros.push_back(std::chrono::duration<double, std::micro>(now - watch->last).count());
+    watch->last = now;
+    if (!parts.outcome->outcome.ended) return;
+    watch->written = true;
     std::string error;
     if (!request.saveReplayPath.empty() && !bb::ReplayRun::WriteCurrentRun(request.saveReplayPath, &error)) {
       Log::Error("Cannot write the replay " + request.saveReplayPath + ": " + error);
     }
     if (request.resultsPath.empty()) return;
-    bb::RunReport report;
-    report.outcome = parts.outcome->outcome;
-    report.songTime = parts.controller ? parts.controller->songTime : 0;
+    bb::RunReport report = bb::RunReport::OfCurrentRun();
+    report.frames = watch->frames;
+    bb::HeadlessRun::Percentiles(std::move(watch->micros), &report.frameMicrosMedian, &report.frameMicrosP99);
     if (!Files::WriteAtomic(request.resultsPath, report.ToJson(), &error)) {
       Log::Error("Cannot write " + request.resultsPath + ": " + error);
     }

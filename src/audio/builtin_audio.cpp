@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -23,11 +24,17 @@ namespace fs = std::filesystem;
 using platform::AudioClip;
 using platform::Log;
 
+// A song is about 50 MB of samples: beyond the last few asked for, only the
+// songs someone still holds stay in memory (the menus' music player moves
+// from song to song, and a run plays the very clip the menus played).
+constexpr std::size_t kSongsKeptUnheld = 2;
+
 // Kept clips by resources folder and name, so a test that points the
 // resources elsewhere never sees clips of another folder.
 struct Cache {
   std::mutex mutex;
-  std::map<std::pair<fs::path, std::string>, std::shared_ptr<AudioClip>> songs;
+  std::map<std::pair<fs::path, std::string>, std::weak_ptr<AudioClip>> songs;
+  std::deque<std::shared_ptr<AudioClip>> recentSongs;  // the last ones asked for, newest first
   std::map<std::pair<fs::path, std::string>, std::shared_ptr<AudioClip>> sounds;
   std::map<fs::path, std::vector<synth::SoundEffect>> effects;  // parsed sound scripts per folder
 };
@@ -47,6 +54,17 @@ std::shared_ptr<AudioClip> Kept(std::map<std::pair<fs::path, std::string>, std::
   const auto it = clips.find(key);
   // A clip its holder destroyed has no samples left: render it again.
   return it != clips.end() && !it->second->isDestroyed() ? it->second : nullptr;
+}
+
+std::shared_ptr<AudioClip> KeptSong(Cache& cache, const std::pair<fs::path, std::string>& key) {
+  const auto it = cache.songs.find(key);
+  auto clip = it != cache.songs.end() ? it->second.lock() : nullptr;
+  if (!clip || clip->isDestroyed()) return nullptr;
+  auto& recent = cache.recentSongs;
+  recent.erase(std::remove(recent.begin(), recent.end(), clip), recent.end());
+  recent.push_front(clip);
+  if (recent.size() > kSongsKeptUnheld) recent.pop_back();
+  return clip;
 }
 
 // Another thread may have rendered the same clip meanwhile; the first one kept wins.
@@ -86,7 +104,7 @@ std::shared_ptr<AudioClip> BuiltinAudio::LoadSongClip(const std::string& name) {
   const auto key = std::make_pair(resources, name);
   {
     std::lock_guard lock(cache.mutex);
-    if (auto clip = Kept(cache.songs, key)) return clip;
+    if (auto clip = KeptSong(cache, key)) return clip;
   }
   const fs::path script = resources / "songs" / (name + ".song");
   if (!platform::Files::Exists(script)) {
@@ -104,7 +122,9 @@ std::shared_ptr<AudioClip> BuiltinAudio::LoadSongClip(const std::string& name) {
   Log::Info("Rendered song " + name + " (" + std::to_string(pcm.Seconds()) + " s) in " + std::to_string(seconds) +
             " s");
   std::lock_guard lock(cache.mutex);
-  return Keep(cache.songs, key, std::move(clip));
+  if (auto existing = KeptSong(cache, key)) return existing;
+  cache.songs[key] = clip;
+  return KeptSong(cache, key);
 }
 
 std::shared_ptr<AudioClip> BuiltinAudio::LoadSoundClip(const std::string& name) {
@@ -137,6 +157,7 @@ void BuiltinAudio::Clear() {
   Cache& cache = TheCache();
   std::lock_guard lock(cache.mutex);
   cache.songs.clear();
+  cache.recentSongs.clear();
   cache.sounds.clear();
   cache.effects.clear();
 }

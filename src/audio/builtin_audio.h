@@ -1,7 +1,9 @@
 #pragma once
 // The game's own songs and sounds as engine clips: a script under songs/ or
 // sounds/ of the resources folder is rendered by the synthesiser the first
-// time its clip is asked for, and the clip is kept for later calls.
+// time its clip is asked for. Sounds are kept for later calls; a song is kept
+// while anyone holds its clip, and the last two songs asked for are kept even
+// when nobody does.
 
 #include <memory>
 #include <string>

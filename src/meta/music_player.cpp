@@ -127,7 +127,9 @@ void MusicPlayer::SelectSong(int position) {
   // Nothing plays until the new song is there (Space meanwhile plays nothing old).
   if (audio) audio->SetClip(nullptr);
   currentIndex = position;
+  PlaylistSong* previous = currentSong;
   currentSong = songs[static_cast<size_t>(position)];
+  if (previous && previous != currentSong) previous->LetGoOfMadeClip();
   if (nowPlaying) nowPlaying->text = currentSong->Title();
   if (loading_.IsRunning()) StopRoutine(loading_);
   loading_ = StartRoutine(Load());

@@ -14,4 +14,10 @@ bool PlaylistSong::ClipReady() {
   return clip != nullptr;
 }
 
+void PlaylistSong::LetGoOfMadeClip() {
+  if (!makeClip || !clip) return;
+  seconds = clip->length();
+  clip.reset();
+}
+
 }  // namespace bb

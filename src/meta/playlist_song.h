@@ -29,6 +29,9 @@ class PlaylistSong : public platform::Behaviour {
   float Length() const { return clip ? clip->length() : seconds; }
   // True once the clip is there; starts making it when it is not.
   bool ClipReady();
+  // A clip made on demand is let go once another song plays (it is made again
+  // when asked for); a clip given with the song is kept.
+  void LetGoOfMadeClip();
   // Making the clip failed; the song cannot be played.
   bool failed() const { return failed_; }
 

@@ -68,6 +68,19 @@ bool HeadlessRun::ParseDifficulty(const std::string& word, Difficulty* difficult
   return false;
 }
 
+RunReport RunReport::OfCurrentRun() {
+  RunReport report;
+  const MainActionParts& parts = MainActionScene::Parts();
+  if (parts.outcome) report.outcome = parts.outcome->outcome;
+  if (parts.controller) {
+    report.songTime = parts.controller->songTime;
+    report.timing = parts.controller->timing;
+  }
+  report.counts = RunCounts::Current();
+  if (AbilityManager::Instance) report.abilitiesJson = AbilityManager::Instance->RunJson();
+  return report;
+}
+
 void HeadlessRun::Percentiles(std::vector<double> samples, double* median, double* p99) {
   *median = *p99 = 0;
   if (samples.empty()) return;
@@ -248,13 +261,9 @@ bool HeadlessRun::Play(const RunRequest& request, RunReport* report) {
     engine.Step();
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
-  report->outcome = parts.outcome->outcome;
-  report->songTime = parts.controller->songTime;
-  report->timing = parts.controller->timing;
+  *report = RunReport::OfCurrentRun();
   report->frames = frames;
-  report->counts = RunCounts::Current();
   Percentiles(std::move(micros), &report->frameMicrosMedian, &report->frameMicrosP99);
-  if (AbilityManager::Instance) report->abilitiesJson = AbilityManager::Instance->RunJson();
   if (!report->outcome.ended) platform::Log::Warning("The run did not end within the song");
   if (!request.saveReplayPath.empty()) {
     std::string error;

@@ -57,6 +57,9 @@ struct RunReport {
   TimingStats timing;  // the judged presses against the heard beat
 
   std::string ToJson() const;
+  // The outcome, song time, timing, counts and abilities of the play scene's
+  // run as it stands (frames and frame times are the caller's).
+  static RunReport OfCurrentRun();
 };
 
 class HeadlessRun {

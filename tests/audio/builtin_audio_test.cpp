@@ -68,6 +68,22 @@ TEST(BuiltinAudio, ClipsAreRenderedOnceAndAgainAfterBeingDestroyed) {
   BuiltinAudio::Clear();
 }
 
+// Songs are large: one nobody holds is kept only while it is among the last
+// two asked for; one somebody holds is the same clip however many come after.
+TEST(BuiltinAudio, OnlyHeldOrRecentSongsStayInMemory) {
+  BuiltinAudio::Clear();
+  auto held = BuiltinAudio::LoadSongClip("lantern_steps");
+  ASSERT_TRUE(held);
+  std::weak_ptr<AudioClip> unheld = BuiltinAudio::LoadSongClip("calib_125");
+  ASSERT_FALSE(unheld.expired()) << "the last songs asked for are kept";
+  EXPECT_EQ(BuiltinAudio::LoadSongClip("calib_125"), unheld.lock());
+  ASSERT_TRUE(BuiltinAudio::LoadSongClip("menu_theme"));
+  ASSERT_TRUE(BuiltinAudio::LoadSongClip("default_custom_track"));
+  EXPECT_TRUE(unheld.expired()) << "a song nobody holds is let go after two others";
+  EXPECT_EQ(BuiltinAudio::LoadSongClip("lantern_steps"), held);
+  BuiltinAudio::Clear();
+}
+
 TEST(BuiltinAudio, UnknownOrUnsafeNamesGiveNoClip) {
   platform::LogCapture log;
   EXPECT_FALSE(BuiltinAudio::LoadSongClip("no_such_song"));

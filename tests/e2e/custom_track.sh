@@ -131,12 +131,16 @@ PY
   shot run
   for _ in $(seq 1 120); do [ -s "$work/result-$n.json" ] && break; sleep 1; done
   [ -s "$work/result-$n.json" ] || fail "the run of $stem never ended"
-  python3 - "$work/result-$n.json" <<'PY' || { cat "$work/result-$n.json"; fail "the built-in player did not win $stem"; }
+  python3 - "$work/result-$n.json" <<'PY' || { cat "$work/result-$n.json"; fail "the built-in player did not win $stem, or the report misses what happened in the run"; }
 import json, sys
 run = json.load(open(sys.argv[1]))
 print("custom_track: run of %s: victory %s, score %s, kills %s, misses %s, damage taken %s" % (
     sys.argv[1].rsplit("/", 1)[-1], run["victory"], run["score"], run["kills"], run["misses"], run["damageTaken"]))
-sys.exit(0 if run["victory"] else 1)
+# A run in a window reports what happened in it as a headless one does.
+sounds = run["counts"]["soundsStarted"]
+print("custom_track: frames %s, strike sounds %s, presses on the beat %s" % (
+    run["frames"], sounds.get("strike", 0), run["timing"]["onBeat"]))
+sys.exit(0 if run["victory"] and run["frames"] > 0 and sounds.get("strike", 0) > 0 and run["timing"]["onBeat"] > 0 else 1)
 PY
   sleep 4
   xdotool key Escape; sleep 0.3   # leaves the end screen's name field, when it is up

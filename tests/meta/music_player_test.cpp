@@ -282,6 +282,37 @@ TEST(MusicPlayer, TheSongListPanelHidesAndShows) {
   EXPECT_FALSE(panel->activeSelf()) << "an inactive player does nothing";
 }
 
+// The game's own songs are made on demand and are large: the player lets go of
+// one when it moves on, makes it again when it comes back to it, and keeps a
+// clip it was given.
+TEST(MusicPlayer, ASongMadeOnDemandIsLetGoWhenAnotherPlays) {
+  PlayerWorld w({{"A", "Made", 2}, {"B", "Made too", 3}, {"C", "Given", 1}});
+  for (int i : {0, 1}) {
+    w.main->songs[static_cast<size_t>(i)]->makeClip = [i] {
+      return AudioClip::Create("made", (2 + i) * 8000, 1, 8000);
+    };
+  }
+  const auto playUntilReady = [&w](int position) {
+    w.main->SelectSong(position);
+    for (int i = 0; i < 200 && w.audio->clip() == nullptr; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      w.engine.StepWithDelta(0);
+    }
+    ASSERT_TRUE(w.audio->clip());
+  };
+  const auto& songs = w.main->songs;
+  playUntilReady(0);
+  playUntilReady(1);
+  EXPECT_FALSE(songs[0]->clip) << "let go once another song plays";
+  EXPECT_FLOAT_EQ(songs[0]->Length(), 2.0f) << "its length is still shown";
+  playUntilReady(2);
+  EXPECT_FALSE(songs[1]->clip);
+  playUntilReady(0);
+  EXPECT_TRUE(songs[0]->clip) << "made again when it comes back";
+  EXPECT_EQ(w.audio->clip(), songs[0]->clip);
+  EXPECT_TRUE(songs[2]->clip) << "a clip given with the song is kept";
+}
+
 TEST(MusicPlayer, ASongMadeOnDemandStartsWhenItIsReadyAndNotDuringARun) {
   Engine engine{std::make_unique<platform::HeadlessBackend>(1.0 / 30.0)};
   GameObject* object = engine.CreateObject("player");
