@@ -418,6 +418,7 @@ int RunFrontEnd(const bb::CommandLine& options) {
     request.tournament = pick->tournament;
     request.customBuiltinSong = pick->custom.builtinSong;
     request.customBpm = pick->custom.bpm;
+    request.waveform = pick->waveform;
     request.autoplay = options.autoplay;
     request.keepProgress = options.Has("--keep-progress");
     request.resultsPath = options.results;  // each run from the menus writes its numbers as it ends

@@ -261,10 +261,11 @@ void CustomTrackScreen::OnPlayButton() {
   level->enemySetPath = hard ? enemySetPathHard : enemySetPath;
   level->chunkSetPath = chunkSetPath;
   FrontEnd::memory().difficulty = level->difficulty;
-  FrontEndPick pick{0, level->mp3Path, level->difficulty, {}, nullptr, nullptr, {}};
+  FrontEndPick pick{0, level->mp3Path, level->difficulty, {}, nullptr, nullptr, {}, nullptr};
   pick.custom.fromCustomScreen = true;
   pick.custom.bpm = level->currentTrack.bpm;
   if (level->mp3Path.empty()) pick.custom.builtinSong = defaultSongName;
+  pick.waveform = level->currentTrack.waveform;
   Log::Info("Playing the custom track " + level->levelName + " at " + platform::FormatXmlFloat(pick.custom.bpm) +
             " bpm on " + DifficultyName(level->difficulty));
   FrontEnd::Choose(gameObject().engine(), pick);

@@ -313,7 +313,7 @@ void LevelListScreen::OnPlayButton() {
   FrontEnd::Memory& memory = FrontEnd::memory();
   memory.leaderboardName = chosen.leaderboardName;
   memory.fromLevelList = true;
-  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr, nullptr, {}};
+  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr, nullptr, {}, nullptr};
   if (watching) {
     pick.replay = manager->replay;
     platform::Log::Info("Watching the replay " + manager->replay->name.value_or("") + " of " + chosen.leaderboardName +

@@ -598,6 +598,7 @@ void TournamentScreen::OnPlayButton() {
   pick.difficulty = event->info.difficulty;
   pick.arenaName = event->info.arenaName;
   pick.tournament = event;
+  if (LevelManager::Instance) pick.waveform = LevelManager::Instance->currentTrack.waveform;
   loadingOverlay->SetActive(true);
   FrontEnd::Choose(gameObject().engine(), std::move(pick));
 }

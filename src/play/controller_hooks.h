@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "level/intensity_level.h"
-#include "platform/png_image.h"
 
 namespace bb {
 
@@ -45,7 +44,6 @@ struct ControllerHooks {
   std::function<void(std::string_view event, int count)> onGameEvent;
 
   // ---- presentation and store glue
-  std::function<void(const std::shared_ptr<const platform::PngImage>& picture)> showWaveform;
   std::function<void()> showAdvert;
 };
 

@@ -35,6 +35,8 @@
 
 namespace bb {
 
+class WaveformDisplay;
+
 class GameController : public platform::Behaviour {
  public:
   static inline GameController* Instance = nullptr;
@@ -46,6 +48,8 @@ class GameController : public platform::Behaviour {
   std::vector<platform::Label*> multiplierTexts;
   platform::Image* comboBar = nullptr;
   platform::Image* songProgressBar = nullptr;
+  // A custom or tournament song's waveform above the progress bar, filled as the song plays.
+  WaveformDisplay* waveformDisplay = nullptr;
   platform::Label* beatCounterText = nullptr;
   platform::GameObject* syncIndicator = nullptr;
   platform::Image* syncMeter = nullptr;
