@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 #include "play/track_info.h"
 
 namespace bb {

@@ -11,7 +11,7 @@
 
 #include "level/run_counts.h"
 #include "platform/engine.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 #include "play/main_action_scene.h"
 #include "play/timing_stats.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/front_end.h"
 #include "meta/tournament_screen.h"
 #include "platform/engine.h"
@@ -20,8 +20,8 @@
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/scene_names.h"
 #include "shell/menus.h"
 #include "shell/region_lookup.h"
 
