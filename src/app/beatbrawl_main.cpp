@@ -31,7 +31,7 @@
 #include "play/level_tools.h"
 #include "play/play_hud.h"
 #include "play/run_profile.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/tutorial.h"
 #include "play/tutorial_run.h"
 #include "play/tutorial_scene.h"

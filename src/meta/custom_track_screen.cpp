@@ -18,9 +18,9 @@
 #include "platform/xml_record.h"
 #include "play/custom_song.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "play/scene_button.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/score_rules.h"
 
 namespace bb {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "level/difficulty.h"
 #include "platform/png_image.h"
-#include "play/difficulty.h"
 #include "play/track_info.h"
 
 namespace bb {

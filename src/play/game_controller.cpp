@@ -13,7 +13,7 @@
 #include "platform/xml_record.h"
 #include "play/custom_song.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "play/waveform_display.h"
 
 namespace bb {
@@ -43,6 +43,7 @@ float GameController::MusicVolumeDb(float volume) { return VolumeDb(volume, 20.0
 
 void GameController::Awake() {
   Instance = this;
+  ListenToTheFight();
   analyzer_ = gameObject().GetComponent<analysis::SongAnalyzer>();
   events_ = gameObject().GetComponent<analysis::AnalysisEvents>();
   musicPlayer_ = gameObject().GetComponent<platform::AudioSource>();

@@ -11,8 +11,8 @@
 
 #include "level/run_counts.h"
 #include "platform/engine.h"
+#include "level/difficulty.h"
 #include "platform/png_image.h"
-#include "play/difficulty.h"
 #include "play/main_action_scene.h"
 #include "play/timing_stats.h"
 

@@ -15,8 +15,8 @@
 #include "play/key_hint.h"
 #include "play/level_manager.h"
 #include "play/main_action_scene.h"
-#include "play/play_text.h"
-#include "play/scene_names.h"
+#include "level/play_text.h"
+#include "level/scene_names.h"
 #include "play/waveform_display.h"
 
 namespace bb {

@@ -29,8 +29,8 @@
 #include "platform/xml_record.h"
 #include "play/custom_song.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/scene_names.h"
 #include "platform/record_layouts.h"
 #include "support/temp_folder.h"
 

@@ -21,10 +21,10 @@
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "play/menu_button.h"
 #include "play/scene_button.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/song_path_panel.h"
 #include "play/tutorial_button.h"
 
