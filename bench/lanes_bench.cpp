@@ -9,6 +9,7 @@
 
 #include "level/enemy_spawner.h"
 #include "level/lane_enemy.h"
+#include "level/run_clock.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 
@@ -34,9 +35,7 @@ void BM_MoveLanes64PerLane(benchmark::State& state) {
   platform::GameObject* field = engine.CreateObject("Field");
   auto* spawner = engine.CreateObject("EnemySpawner")->AddComponent<EnemySpawner>();
   spawner->fieldRoot = field;
-  float bpm = 128;
-  spawner->hooks.bpm = [&] { return bpm; };
-  spawner->hooks.doubleTempo = [] { return false; };
+  engine.CreateObject("RunClock")->AddComponent<RunClock>()->bpm = 128;
   for (int side = 0; side < 2; ++side) {
     Lane& lane = side == 0 ? spawner->leftLane : spawner->rightLane;
     const float out = side == 0 ? -1.0f : 1.0f;

@@ -31,7 +31,7 @@
 #include "play/level_tools.h"
 #include "play/play_hud.h"
 #include "play/run_profile.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/tutorial.h"
 #include "shell/tutorial_run.h"
 #include "shell/tutorial_scene.h"
@@ -418,6 +418,7 @@ int RunFrontEnd(const bb::CommandLine& options) {
     request.tournament = pick->tournament;
     request.customBuiltinSong = pick->custom.builtinSong;
     request.customBpm = pick->custom.bpm;
+    request.waveform = pick->waveform;
     request.autoplay = options.autoplay;
     request.keepProgress = options.Has("--keep-progress");
     request.resultsPath = options.results;  // each run from the menus writes its numbers as it ends

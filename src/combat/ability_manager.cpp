@@ -7,13 +7,13 @@
 #include "combat/enemy.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
+#include "level/run_clock.h"
 #include "level/enemy_spawner.h"
 #include "platform/files.h"
 #include "platform/json_record.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/xml_record.h"
-#include "play/game_controller.h"
 
 namespace bb {
 
@@ -317,7 +317,7 @@ float MeanSpeed(const std::vector<std::pair<LaneEnemy*, float>>& changed, bool a
 
 void AbilityManager::Record(const AbilityDefinition& definition, bool undo, float before, float after, int enemies) {
   LogEntry entry;
-  entry.beat = GameController::Instance ? GameController::Instance->beatsPlayed : 0;
+  entry.beat = RunClock::Instance ? RunClock::Instance->beatsPlayed : 0;
   entry.name = definition.name;
   entry.undo = undo;
   entry.stat = definition.stat;

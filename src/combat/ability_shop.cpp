@@ -9,8 +9,8 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/ui/ui_input.h"
-#include "play/menu_audio.h"
-#include "play/play_text.h"
+#include "audio/menu_audio.h"
+#include "level/play_text.h"
 
 namespace bb {
 

@@ -1,10 +1,10 @@
 #include "combat/arena_loader.h"
 
-#include "combat/fight_links.h"
+#include "combat/player_character.h"
+#include "level/run_setup.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "play/level_manager.h"
 
 namespace bb {
 
@@ -13,7 +13,7 @@ void ArenaLoader::Start() {
     StartRoutine(CreateFixed());
     return;
   }
-  const LevelManager* manager = LevelManager::Instance;
+  const RunSetup* manager = RunSetup::Instance;
   if (!manager) {
     platform::Log::Error("LevelManager not found!");
     return;
@@ -36,7 +36,8 @@ void ArenaLoader::Create(const std::string& templateName) {
   arenaObject->transform().localScale = {1, 1, 1};
   arenaObject->SetActive(true);
   arena = arenaObject->GetComponentInChildren<ArenaScenery>();
-  FightLinks::Hooks().ArenaCreated(arena);
+  // The fighter rebuilds it when a run restarts.
+  if (PlayerCharacter::Instance) PlayerCharacter::Instance->SetArena(arena);
 }
 
 void ArenaLoader::AttachCameraEffects() {

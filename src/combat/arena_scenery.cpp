@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/fight_links.h"
+#include "level/fighter_place.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
@@ -37,7 +37,7 @@ void ArenaScenery::Start() {
 }
 
 void ArenaScenery::Update() {
-  const float playerX = FightLinks::Hooks().PlayerX();
+  const float playerX = FighterPlace::X();
   for (SceneryLayer& layer : layers) {
     if (!layer.pieces.empty()) Recycle(layer, playerX);
   }

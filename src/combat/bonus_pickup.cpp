@@ -1,5 +1,6 @@
 #include "combat/bonus_pickup.h"
 
+#include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "level/run_counts.h"
@@ -53,10 +54,10 @@ void BonusPickup::GrantPickup() {
       if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(reachSize, reachBeats);
       break;
     case BonusType::Health:
-      Hooks().HealPlayer(healthAmount, false);
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->Heal(healthAmount, false);
       break;
     case BonusType::Force:
-      Hooks().GrantForce();
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->AddCharge(1, false);
       break;
     default:
       break;

@@ -1,5 +1,7 @@
 #include "combat/charger_enemy.h"
 
+#include "combat/lane_strikes.h"
+#include "combat/player_character.h"
 #include "level/enemy_spawner.h"
 #include "platform/random.h"
 
@@ -17,8 +19,8 @@ void ChargerEnemy::StrikePlayer() {
   // keeps showing the attack until it vanishes.
   jumping = true;
   busy = true;
-  Hooks().DamagePlayer(isLeft, kStrikeDamage);
-  Hooks().PushBackLaneHead(!isLeft);
+  if (PlayerCharacter* fighter = PlayerCharacter::Instance) fighter->TakeDamage(isLeft, kStrikeDamage);
+  if (LaneStrikes* lanes = LaneStrikes::Instance) lanes->PushBackLaneHead(!isLeft);
   Show(kindIcon, false);
   PlayState(EnemyAnimState::Attack, true);
   if (EnemySpawner::Instance) EnemySpawner::Instance->RemoveById(chargerId);

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "combat/fight_particles.h"
+#include "combat/lane_strikes.h"
+#include "combat/player_character.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/fighter_place.h"
+#include "level/run_clock.h"
 #include "level/run_counts.h"
+#include "level/run_setup.h"
 #include "progress/experience_store.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "play/level_manager.h"
 
 namespace bb {
 
@@ -50,10 +54,10 @@ void Enemy::Spawn(bool left, float forward, float back, BonusType bonus, int amo
   sliding = false;
 
   RedrawBar();
-  if (animator) animator->speed = Hooks().Bpm() / 125.0f * 1.3f;
+  if (animator) animator->speed = RunClock::Bpm() / 125.0f * 1.3f;
   FaceSide();
 
-  const LevelManager* manager = LevelManager::Instance;
+  const RunSetup* manager = RunSetup::Instance;
   if (manager && manager->difficulty == Difficulty::Terror && bonusType == BonusType::Health) {
     bonusType = BonusType::None;
   }
@@ -163,7 +167,9 @@ void Enemy::SlideBy(float delta, float time) {
   sliding = true;
 }
 
-float Enemy::DistanceToPlayer() const { return x() - Hooks().PlayerX(); }
+float Enemy::FighterDashSeconds() { return PlayerCharacter::Instance ? PlayerCharacter::Instance->dashDuration : 0.0f; }
+
+float Enemy::DistanceToPlayer() const { return x() - FighterPlace::X(); }
 
 void Enemy::PlaceAt(float newX) {
   sliding = false;
@@ -223,7 +229,7 @@ void Enemy::StartDamageAnimation() {
 }
 
 platform::Routine Enemy::DamageAnimationRoutine() {
-  co_await WaitSeconds(Hooks().DashDuration());
+  co_await WaitSeconds(FighterDashSeconds());
   PlayNamed(AnimStateName(EnemyAnimState::Damage));
   // The damage clip leaves animState as it was.
   SetAnimationNumber(static_cast<int>(animState));
@@ -236,8 +242,8 @@ void Enemy::StrikePlayer() {
   if (retreating) return;
   StopRoutine(attack_);
   attack_ = StartRoutine(AttackRoutine());
-  Hooks().DamagePlayer(isLeft, 1);
-  Hooks().PushBackLaneHead(!isLeft);
+  if (PlayerCharacter* fighter = PlayerCharacter::Instance) fighter->TakeDamage(isLeft, 1);
+  if (LaneStrikes* lanes = LaneStrikes::Instance) lanes->PushBackLaneHead(!isLeft);
   BounceBack();
 }
 
@@ -256,7 +262,7 @@ void Enemy::BounceBack() {
 }
 
 void Enemy::TryLeapAttack() {
-  if (Hooks().PlayerInvulnerable() || jumping || retreating) return;
+  if ((PlayerCharacter::Instance && PlayerCharacter::Instance->invulnerable) || jumping || retreating) return;
   if (EnemySpawner::Instance && EnemySpawner::Instance->AreLanesFrozen()) return;
   StartRoutine(LeapRoutine());
 }
@@ -274,7 +280,7 @@ platform::Routine Enemy::LeapRoutine() {
 platform::Routine Enemy::KnockbackRoutine() {
   const float r = BaseReachOwnSide();
   // The fighter dashes in first.
-  co_await WaitSeconds(Hooks().DashDuration());
+  co_await WaitSeconds(FighterDashSeconds());
   SlideBy(isLeft ? -r : r, 0.08f);
   co_await WaitSeconds(0.08f);
   recoiling = false;
@@ -302,7 +308,7 @@ void Enemy::Die() {
   stunned = false;
   Show(healthBar, false);
   Show(bonusIcon, false);
-  Hooks().EnemyKilled();
+  if (RunClock::Instance) RunClock::Instance->enemyKilled.Invoke();
   busy = true;
   GrantBonus();
   ReportKillStats();
@@ -318,19 +324,19 @@ void Enemy::GrantBonus() {
       if (StrikeZone::Instance) StrikeZone::Instance->GrantBonusReach(bonusAmount, 5);
       break;
     case BonusType::Health:
-      Hooks().HealPlayer(bonusAmount, false);
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->Heal(bonusAmount, false);
       break;
     case BonusType::Force:
-      Hooks().GrantForce();
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->AddCharge(1, false);
       break;
     case BonusType::WeaponSword:
-      Hooks().EquipWeapon(WeaponType::WeaponSword, bonusAmount);
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->EquipWeapon(WeaponType::WeaponSword, bonusAmount);
       break;
     case BonusType::WeaponDisc:
-      Hooks().EquipWeapon(WeaponType::WeaponDisc, bonusAmount);
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->EquipWeapon(WeaponType::WeaponDisc, bonusAmount);
       break;
     case BonusType::WeaponScythe:
-      Hooks().EquipWeapon(WeaponType::WeaponScythe, bonusAmount);
+      if (PlayerCharacter::Instance) PlayerCharacter::Instance->EquipWeapon(WeaponType::WeaponScythe, bonusAmount);
       break;
     default:
       break;
@@ -350,8 +356,8 @@ void Enemy::ReportKillStats() {
 }
 
 platform::Routine Enemy::DeathRoutine() {
-  co_await WaitSeconds(Hooks().DashDuration());
-  PlayDeath(Hooks().PlayerWeapon() != WeaponType::None);
+  co_await WaitSeconds(FighterDashSeconds());
+  PlayDeath(PlayerCharacter::Instance && PlayerCharacter::Instance->weapon != WeaponType::None);
   Show(kindIcon, false);
   co_await WaitSeconds(1.0f);
   gameObject().SetActive(false);
@@ -409,7 +415,7 @@ float Enemy::BaseReachOwnSide() const {
 
 float Enemy::KnockbackSeconds() const {
   const float beats = EnemySpawner::Instance ? EnemySpawner::Instance->knockbackBeats : 0.5f;
-  return beats * Hooks().BeatDuration();
+  return beats * RunClock::BeatDuration();
 }
 
 void Enemy::Show(platform::Sprite* sprite, bool shown) {

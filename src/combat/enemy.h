@@ -10,7 +10,6 @@
 
 #include "combat/attack_type.h"
 #include "combat/enemy_anim_state.h"
-#include "combat/fight_links.h"
 #include "level/lane_enemy.h"
 #include "platform/animator.h"
 #include "platform/math.h"
@@ -123,9 +122,10 @@ class Enemy : public LaneEnemy {
   void PlayDeath(bool weaponDeath);
   // The strike zone's base reach on the enemy's own side; 0 without a zone.
   float BaseReachOwnSide() const;
-  // knockbackBeats of the spawner x the controller's seconds per beat.
+  // knockbackBeats of the spawner x the run's seconds per beat.
   float KnockbackSeconds() const;
-  static const FightHooks& Hooks() { return FightLinks::Hooks(); }
+  // The fighter's dash in seconds; 0 without a fighter.
+  static float FighterDashSeconds();
   static void Show(platform::Sprite* sprite, bool shown);
   static void Show(platform::GameObject* object, bool shown);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/lane_jump.h"
+#include "combat/lane_strikes.h"
 #include "combat/strike_zone.h"
 #include "level/run_counts.h"
 
@@ -56,7 +57,7 @@ bool JumperEnemy::TakeHit(AttackType type, int damage) {
   if (jumps) {
     PlayNamed("fade_out");
     // It takes the head of the other lane with it, so the strikes there meet it.
-    Hooks().SwapLaneHead(*this, !isLeft);
+    if (LaneStrikes::Instance) LaneStrikes::Instance->MoveAcross(*this, !isLeft);
   } else {
     knockbackPending = true;
   }

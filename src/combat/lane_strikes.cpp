@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "combat/enemy.h"
-#include "combat/fight_links.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
+#include "level/fighter_place.h"
+#include "level/run_clock.h"
 #include "level/run_counts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "play/game_controller.h"
 
 namespace bb {
 
@@ -58,11 +58,11 @@ Lane* LaneStrikes::OwnLane(bool isLeft) const {
 
 Lane* LaneStrikes::OppositeLane(bool isLeft) const { return OwnLane(!isLeft); }
 
-bool LaneStrikes::InSync() const { return GameController::Instance && GameController::Instance->syncPhase; }
+bool LaneStrikes::InSync() const { return RunClock::InSyncPhase(); }
 
-int LaneStrikes::Multiplier() const { return GameController::Instance ? GameController::Instance->multiplier : 1; }
+int LaneStrikes::Multiplier() const { return RunClock::Instance ? RunClock::Instance->multiplier : 1; }
 
-float LaneStrikes::PlayerX() const { return FightLinks::Hooks().PlayerX(); }
+float LaneStrikes::PlayerX() const { return FighterPlace::X(); }
 
 void LaneStrikes::Drop(Lane& lane, LaneEnemy& enemy) const {
   lane.Remove(enemy);
@@ -89,7 +89,7 @@ void LaneStrikes::LeapFromOpposite(bool isLeft) const {
 
 bool LaneStrikes::StrikeLane(bool isLeft, float& slide) {
   if (InSync()) {
-    GameController::Instance->SyncStrike();
+    RunClock::Instance->syncStrike.Invoke();
     slide = 0;
     return false;
   }
@@ -116,7 +116,7 @@ bool LaneStrikes::StrikeLane(bool isLeft, float& slide) {
 
 bool LaneStrikes::PierceLane(bool isLeft, float& slide, int damage) {
   if (InSync()) {
-    GameController::Instance->SyncStrike();
+    RunClock::Instance->syncStrike.Invoke();
     slide = 0;
     return false;
   }
@@ -227,8 +227,7 @@ void LaneStrikes::PushBackLaneHead(bool isLeft) {
   if (!head || !Reached(head) || !StrikeZone::Instance) return;
   const float d = std::fabs(head->DistanceToPlayer());
   const float delta = isLeft ? d - StrikeZone::Instance->reachLeft : StrikeZone::Instance->reachRight - d;
-  const float beat = GameController::Instance ? GameController::Instance->beatDuration
-                                              : FightLinks::Hooks().BeatDuration();
+  const float beat = RunClock::Instance ? RunClock::Instance->beatDuration : RunClock::BeatDuration();
   head->SlideBy(delta, Spawner()->knockbackBeats * beat);
 }
 
@@ -276,10 +275,7 @@ void LaneStrikes::GrantForce() {
 // ---- every frame, after the lane walk ----------------------------------------
 
 void LaneStrikes::Update() {
-  EnemySpawner* s = Spawner();
-  const bool paused = s && s->hooks.paused ? s->hooks.paused()
-                                           : GameController::Instance && GameController::Instance->paused;
-  if (paused) return;
+  if (RunClock::Paused()) return;
   UpdateProjectiles();
   UpdateZoneHighlights();
 }

@@ -4,7 +4,8 @@
 // the fighter was hit, the move of a head to the other lane, and the zone
 // halves lit while a head stands inside. It sits on the spawner's object
 // (after the spawner, so its frame step follows the lane walk) and reaches
-// the spawner, the strike zone, the fighter and the controller by Instance.
+// the spawner, the strike zone and the fighter by Instance, and the run's
+// clock (the sync phase, the multiplier) as RunClock.
 
 #include <string>
 #include <vector>
@@ -37,12 +38,14 @@ class LaneStrikes : public platform::Behaviour {
   bool PierceLane(bool isLeft, float& slide, int damage);
   ThrownDisc* LaunchProjectile(bool isLeft, float speed);
   void UpdateProjectiles();
-  void PushBackLaneHead(bool isLeft);
+  // The lane-head moves the enemies ask for are virtual, so a test can stand
+  // in lane strikes that record them.
+  virtual void PushBackLaneHead(bool isLeft);
   // The end position is not used: the enemy's own leap moves it.
   void SwapLaneHead(bool isLeft, float endPosition = 0);
   // A leaping enemy becomes the head of the lane of side `toLeft`; an enemy
   // already in that lane stays where it is, so a second call moves nothing.
-  void MoveAcross(LaneEnemy& enemy, bool toLeft);
+  virtual void MoveAcross(LaneEnemy& enemy, bool toLeft);
   // Discs still flying vanish (a restart).
   void ClearDiscs();
   void UpdateZoneHighlights();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/lane_jump.h"
+#include "combat/lane_strikes.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "level/run_counts.h"
@@ -129,7 +130,7 @@ void MinibossEnemy::JumpOver() {
   jumping = jumpingOver = true;
   ++RunCounts::Current().jumps;
   // It takes the head of the other lane with it, so the strikes there meet it.
-  Hooks().SwapLaneHead(*this, !isLeft);
+  if (LaneStrikes::Instance) LaneStrikes::Instance->MoveAcross(*this, !isLeft);
   PlayNamed("fade_out");
   SlideBy(jumpDelta, kJumpSeconds);
 }
@@ -166,14 +167,14 @@ void MinibossEnemy::BounceBack() {
 
 platform::Routine MinibossEnemy::KnockbackRoutine() {
   const float r = BaseReachOwnSide() + (armoured ? armouredKnockback : kPlainKnockback);
-  co_await WaitSeconds(Hooks().DashDuration());
+  co_await WaitSeconds(FighterDashSeconds());
   SlideBy(isLeft ? -r : r, kKnockbackSlideSeconds);
   co_await WaitSeconds(kKnockbackSlideSeconds);
   recoiling = false;
 }
 
 platform::Routine MinibossEnemy::DeathRoutine() {
-  co_await WaitSeconds(Hooks().DashDuration());
+  co_await WaitSeconds(FighterDashSeconds());
   PlayDeath(false);
   Show(kindIcon, false);
   co_await WaitSeconds(kDeathSeconds);

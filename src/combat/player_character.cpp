@@ -10,13 +10,13 @@
 #include "level/run_counts.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
+#include "level/run_clock.h"
+#include "level/run_setup.h"
 #include "progress/experience_store.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/xml_record.h"
-#include "play/game_controller.h"
-#include "play/level_manager.h"
 
 namespace bb {
 
@@ -26,7 +26,7 @@ namespace {
 
 std::string Num(float value) { return platform::FormatXmlFloat(value); }
 
-GameController* Controller() { return GameController::Instance; }
+RunClock* Clock() { return RunClock::Instance; }
 EnemySpawner* Spawner() { return EnemySpawner::Instance; }
 StrikeZone* Zone() { return StrikeZone::Instance; }
 
@@ -52,6 +52,7 @@ PlayerCharacter::~PlayerCharacter() {
 
 void PlayerCharacter::Awake() {
   Instance = this;
+  FighterPlace::Instance = this;
   if (!animator) animator = gameObject().GetComponentInChildren<platform::Animator>();
   if (healEffectAnimator) {
     healEffectAnimator->animationEvent.Add(
@@ -72,7 +73,7 @@ void PlayerCharacter::OnDestroy() {
 void PlayerCharacter::Start() {
   actionLog.clear();
   verdictsOverruled = 0;
-  const LevelManager* level = LevelManager::Instance;
+  const RunSetup* level = RunSetup::Instance;
   if (level && level->replayMode) {
     recordedActions = replayActions ? replayActions() : std::vector<RecordedAction>{};
     playIndex = 0;
@@ -96,6 +97,7 @@ void PlayerCharacter::Start() {
   const Difficulty difficulty = level ? level->difficulty : Difficulty::Normal;
   Log::Info(std::string("CURRENT DIFFICULTY IS ") + DifficultyName(difficulty) + " -----------");
   Instance = this;
+  FighterPlace::Instance = this;
   if (difficulty == Difficulty::Terror) maxHealth /= 2;
   health = baseMaxHealth = maxHealth;
   x = gameObject().transform().localPosition.x;
@@ -110,8 +112,8 @@ void PlayerCharacter::Start() {
 void PlayerCharacter::Update() {
   ReadControlKeys();
   platform::TouchUI::CanInput = false;
-  const GameController* controller = Controller();
-  if (controller && controller->paused) return;
+  const RunClock* clock = Clock();
+  if (clock && clock->paused) return;
   sincePopup += platform::Time::deltaTime();
   if (weapon == WeaponType::WeaponSword && Zone()) Zone()->MaximiseReach();
   if (dead) return;
@@ -121,7 +123,7 @@ void PlayerCharacter::Update() {
   // A replay's action is played where the live one was read, so the dash it
   // starts moves on the same frames.
   ReplayStep();
-  if (inputDisabled || (controller && controller->initialising)) return;
+  if (inputDisabled || (clock && clock->initialising)) return;
   platform::TouchUI::CanInput = true;
   ReadInput();
 }
@@ -184,33 +186,24 @@ bool PlayerCharacter::Pressed(InputAction action, const std::string& key, const 
   return Bound(key) && input.GetKeyDown(key);
 }
 
-// The pause key works while paused too. Once the run has ended only the
-// restart key acts, and only with the results up and no name being typed
-// for the score table, so typing a name cannot restart the run.
+// The pause key works while paused too; what the keys do is the run's
+// flow, which the game controller keeps.
 void PlayerCharacter::ReadControlKeys() {
-  GameController* controller = Controller();
-  const LevelManager* level = LevelManager::Instance;
-  if (!controller || !level) return;
+  RunClock* clock = Clock();
+  const RunSetup* level = RunSetup::Instance;
+  if (!clock || !level) return;
   const auto& input = gameObject().engine().input();
   auto down = [&input](const std::string& key, const std::string& button) {
     return (Bound(key) && input.GetKeyDown(key)) || (Bound(button) && input.GetGamepadButtonDown(button));
   };
   const bool restart = down(level->restartKey, level->restartButton);
-  if (controller->runEnded()) {
-    const bool results = controller->resultsScreen && controller->resultsScreen->activeSelf();
-    if (results && !controller->NamingScore() && restart && Spawner()) Spawner()->RestartLevel();
-    return;
-  }
-  if (down(level->pauseKey, level->pauseButton)) {
-    controller->OnEscapeKey();
-  } else if (restart && Spawner()) {
-    Spawner()->RestartLevel();
-  }
+  const bool pause = down(level->pauseKey, level->pauseButton);
+  if (restart || pause) clock->controlKeysPressed.Invoke(pause, restart);
 }
 
 // Left, right, down, up: each at most once a frame, in this order.
 void PlayerCharacter::ReadInput() {
-  const LevelManager* level = LevelManager::Instance;
+  const RunSetup* level = RunSetup::Instance;
   static const std::string kLeft = "LeftArrow", kRight = "RightArrow", kUp = "UpArrow", kDown = "DownArrow";
   static const std::string kNone;
   const std::string& leftKey = level ? level->leftKey : kLeft;
@@ -247,11 +240,12 @@ void PlayerCharacter::ReadInput() {
 // ---- the actions -------------------------------------------------------------
 
 bool PlayerCharacter::BeatCheck() {
-  GameController* controller = Controller();
-  if (!controller) return true;
+  RunClock* clock = Clock();
+  if (!clock) return true;
   // The judge runs on a replayed action too (its combo and timing state follow
   // the run), but the verdict is the one recorded where there is one.
-  bool onBeat = controller->CheckActionOnBeat();
+  bool onBeat = true;
+  clock->actionJudged.Invoke(onBeat);
   if (recordedVerdict_) {
     if (*recordedVerdict_ != onBeat) {
       ++verdictsOverruled;
@@ -264,10 +258,10 @@ bool PlayerCharacter::BeatCheck() {
   if (judging_ && *judging_ < recordedActions.size()) recordedActions[*judging_].onBeat = onBeat;
   judging_.reset();
   if (onBeat) {
-    controller->ComboHit();
+    clock->comboHit.Invoke();
     return true;
   }
-  ++controller->misses;
+  ++clock->misses;
   PlayVoice(missClip, "miss");
   if (missMarker) {
     missMarker->SetActive(false);
@@ -276,7 +270,7 @@ bool PlayerCharacter::BeatCheck() {
     missHide_ = StartRoutine(HideMissMarker());
   }
   if (Spawner()) Spawner()->SpeedUpLanes();
-  controller->ComboBreak(false);
+  clock->comboBroken.Invoke(false);
   return false;
 }
 
@@ -442,12 +436,12 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   if (recording) {
     recordedHits.push_back(RecordedHit{SongTime(), isLeft, damage, static_cast<int>(recordedActions.size())});
   }
-  GameController* controller = Controller();
-  const LevelManager* level = LevelManager::Instance;
+  RunClock* clock = Clock();
+  const RunSetup* level = RunSetup::Instance;
   if (level && level->difficulty == Difficulty::Relax) {
     HurtReaction();
     // A blow taken breaks the combo; "Missed beat!" is for a missed beat only.
-    if (controller) controller->ComboBreak(false);
+    if (clock) clock->comboBroken.Invoke(false);
     StartFlash();
     return true;
   }
@@ -459,7 +453,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   health -= damage;
   damageTaken += damage;
   HurtReaction();
-  if (controller) controller->ComboBreak(false);
+  if (clock) clock->comboBroken.Invoke(false);
   ShowHealth();
   StartFlash();
   if (health > 0) return true;
@@ -471,7 +465,7 @@ void PlayerCharacter::Die(bool left) {
   AttachEffects(left);
   SetState(PlayerAnimState::Death, true, true);
   SetAnimationSpeed(Bpm() * 0.7f / 130.0f);
-  if (GameController* controller = Controller()) controller->LoseRun();
+  if (RunClock* clock = Clock()) clock->runLost.Invoke();
   if (ExperienceStore::Instance) ExperienceStore::Instance->ReportStat(StatKind::GameLoss, 1);
   for (platform::AudioSource* source : attackSources) {
     if (source) source->Stop();
@@ -481,7 +475,7 @@ void PlayerCharacter::Die(bool left) {
   dead = true;
   PlayVoice(hurtClip, "hurt");
   if (Spawner()) Spawner()->RetreatAll();
-  if (!noDeathSlowdown && Controller()) Controller()->SlowDownMusic();
+  if (!noDeathSlowdown && Clock()) Clock()->musicSlowDown.Invoke();
 }
 
 void PlayerCharacter::HurtReaction() {
@@ -676,7 +670,7 @@ void PlayerCharacter::Record(ActionDirection direction) {
   action.time = SongTime();
   action.snapshot.playerX = gameObject().transform().localPosition.x;
   if (Spawner()) action.snapshot.positions = Spawner()->TakePositionStamp();
-  if (Controller()) action.combo = Controller()->combo;
+  if (Clock()) action.combo = Clock()->combo;
   actionLog += std::string("RECORDING ACTION: ") + ActionDirectionName(direction) + "  time = " + Num(action.time) + "\n";
   for (const PositionStamp& stamp : action.snapshot.positions) actionLog += "enemy recorded: " + stamp.id + "\n";
   recordedActions.push_back(std::move(action));
@@ -684,7 +678,7 @@ void PlayerCharacter::Record(ActionDirection direction) {
 }
 
 void PlayerCharacter::ReplayStep() {
-  const LevelManager* level = LevelManager::Instance;
+  const RunSetup* level = RunSetup::Instance;
   if (!level || !level->replayMode) return;
   // The frame whose song time is the recorded one is the frame it was played
   // in: a frame later the beat check may already judge it off the beat, or
@@ -719,7 +713,7 @@ void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
   recordedVerdict_ = action.onBeat;
   // Each on-beat action adds one to the combo, so none can have met more than one
   // more than the actions before it (an edited file claims no more than that).
-  if (action.combo && Controller()) Controller()->SetCombo(std::min(*action.combo, playIndex));
+  if (action.combo && Clock()) Clock()->comboSet.Invoke(std::min(*action.combo, playIndex));
   switch (action.direction) {
     case ActionDirection::Up:
       ChargeUp();
@@ -743,8 +737,10 @@ void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
 void PlayerCharacter::Guard() {
   if (!BeatCheck()) return;
   StopRoutine(guard_);
-  GameController* controller = Controller();
-  if (!controller || controller->CheckActionOnBeat()) {
+  RunClock* clock = Clock();
+  bool onBeat = true;
+  if (clock) clock->actionJudged.Invoke(onBeat);
+  if (onBeat) {
     guard_ = StartRoutine(GuardRoutine());
     return;
   }
@@ -758,7 +754,7 @@ platform::Routine PlayerCharacter::GuardRoutine() {
   co_await platform::WaitSeconds(guardDuration);
   guarding = false;
   Show(guardObject, false);
-  if (!guardUsed && Controller()) Controller()->ComboBreak(true);
+  if (!guardUsed && Clock()) Clock()->comboBroken.Invoke(true);
   guardUsed = false;
 }
 
@@ -768,7 +764,7 @@ void PlayerCharacter::ResetForRun() {
   actionLog.clear();
   verdictsOverruled = 0;
   StopAllRoutines();
-  const LevelManager* level = LevelManager::Instance;
+  const RunSetup* level = RunSetup::Instance;
   if (level && level->replayMode) {
     playIndex = 0;
     hitIndex = 0;
@@ -866,17 +862,9 @@ void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip
   RunCounts::Sound(what);
 }
 
-float PlayerCharacter::BeatDuration() const {
-  const GameController* controller = Controller();
-  return controller && controller->beatDuration > 0 ? controller->beatDuration : 60.0f / Bpm();
-}
-
-float PlayerCharacter::Bpm() const {
-  const GameController* controller = Controller();
-  return controller && controller->bpm > 0 ? controller->bpm : 100.0f;
-}
-
-float PlayerCharacter::SongTime() const { return Controller() ? Controller()->songTime : 0.0f; }
+float PlayerCharacter::BeatDuration() const { return RunClock::BeatDuration(); }
+float PlayerCharacter::Bpm() const { return RunClock::Bpm(); }
+float PlayerCharacter::SongTime() const { return RunClock::SongTime(); }
 
 const GameTuning& PlayerCharacter::Tuning() const {
   if (tuning) return *tuning;

@@ -4,7 +4,7 @@
 // the enemies, and owns its health and death, score, power charge, weapon,
 // the dash towards a struck enemy, its animations and attack sounds, and the
 // recording and playing of actions for replays. One per play scene,
-// reachable as Instance; it runs headless without art or sound clips.
+// reachable as Instance (and as the scene's FighterPlace); it runs headless without art or sound clips.
 
 #include <array>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "combat/player_anim_state.h"
 #include "combat/recorded_hit.h"
 #include "combat/weapon_type.h"
+#include "level/fighter_place.h"
 #include "level/game_tuning.h"
 #include "platform/animator.h"
 #include "platform/audio_clip.h"
@@ -36,7 +37,7 @@ class ArenaScenery;
 // The six touch actions (numbers fixed, shared with the touch controls).
 using InputAction = platform::TouchAction;
 
-class PlayerCharacter : public platform::Behaviour {
+class PlayerCharacter : public FighterPlace {
  public:
   static inline PlayerCharacter* Instance = nullptr;
   static constexpr float kDiscSpeed = 1000;
@@ -89,8 +90,7 @@ class PlayerCharacter : public platform::Behaviour {
   // Its blows the fighter took; none (nothing) when the replay holds no list of them.
   std::function<std::optional<std::vector<RecordedHit>>()> replayHits;
 
-  // ---- state
-  float x = 0;
+  // ---- state (and x, where it stands, of FighterPlace)
   int baseMaxHealth = 0;
   int health = 0;
   int damageTaken = 0;
@@ -129,16 +129,20 @@ class PlayerCharacter : public platform::Behaviour {
   bool animationOnly = false;
 
   // ---- operations
+  // What the enemies, the bonuses and the arena ask of the fighter are
+  // virtual, so a test can stand in a fighter that records them.
   // False only when a guard blocked the hit.
-  bool TakeDamage(bool isLeft, int damage);
-  void Heal(int amount, bool fromAbility);
+  virtual bool TakeDamage(bool isLeft, int damage);
+  virtual void Heal(int amount, bool fromAbility);
   void MultiplyHealth(int factor);
   void AddScore(int amount);
   void MultiplyScore(int factor);
-  void AddCharge(int amount, bool fromAbility);
+  virtual void AddCharge(int amount, bool fromAbility);
   void MultiplyCharge(int factor);
   void ResetCharge();
-  void EquipWeapon(WeaponType type, int uses);
+  virtual void EquipWeapon(WeaponType type, int uses);
+  // The arena built for this run, rebuilt when a run restarts.
+  virtual void SetArena(ArenaScenery* built) { arena = built; }
   void DropWeapon();
   void ResetForRun();
   virtual void ReportKillStats();

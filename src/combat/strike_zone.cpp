@@ -12,10 +12,14 @@ StrikeZone::~StrikeZone() {
 }
 
 // Enemies may ask for the zone before the scene's first frame.
-void StrikeZone::Awake() { Instance = this; }
+void StrikeZone::Awake() {
+  Instance = this;
+  LaneField::Instance = this;
+}
 
 void StrikeZone::Start() {
   Instance = this;
+  LaneField::Instance = this;
   savedMaxWidth_ = zoneMaxWidth;
   savedBaseLeft_ = baseReachLeft;
   savedBaseRight_ = baseReachRight;
@@ -23,6 +27,16 @@ void StrikeZone::Start() {
   bonusReachLeft = bonusReachRight = 0;
   reachLeft = baseReachLeft;
   reachRight = baseReachRight;
+  // A run started again starts with the zone of the scene's start. Listening
+  // from Start puts this after the controller's own restart and whatever the
+  // scene set up to follow it.
+  restartClock_ = RunClock::Instance;
+  if (restartClock_) restartClock_->restartRun.Add([this] { ResetZone(); }, this);
+}
+
+void StrikeZone::OnDestroy() {
+  if (restartClock_ && restartClock_ == RunClock::Instance) restartClock_->restartRun.RemoveOwner(this);
+  restartClock_ = nullptr;
 }
 
 void StrikeZone::Update() {

@@ -3,12 +3,14 @@
 // reach per side, an extra reach built by boosts and lost by strikes and hits,
 // a bonus reach for some beats, all capped at half the maximum width. It also
 // places the two border markers and lights the half where an enemy stands
-// ready. One per play scene, reachable as Instance.
+// ready. One per play scene, reachable as Instance; it is the scene's LaneField.
 
 #include <array>
 #include <vector>
 
 #include "combat/reach_result.h"
+#include "level/lane_field.h"
+#include "level/run_clock.h"
 #include "platform/game_object.h"
 #include "platform/label.h"
 #include "platform/math.h"
@@ -16,15 +18,14 @@
 
 namespace bb {
 
-class StrikeZone : public platform::Behaviour {
+class StrikeZone : public LaneField {
  public:
   static inline StrikeZone* Instance = nullptr;
   static constexpr float kCollapseSeconds = 0.2f;
   static constexpr float kBorderZ = -662;
   ~StrikeZone() override;
 
-  // ---- configured
-  float fieldWidth = 1280;
+  // ---- configured (and the field width of LaneField)
   float zoneMaxWidth = 600;
   float baseReachLeft = 150;
   float baseReachRight = 150;
@@ -67,6 +68,7 @@ class StrikeZone : public platform::Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   static ReachResult ClassifyWith(float x, float left, float right);
@@ -77,6 +79,7 @@ class StrikeZone : public platform::Behaviour {
   void ShowBonusBeats();
 
   float savedMaxWidth_ = 0, savedBaseLeft_ = 0, savedBaseRight_ = 0;
+  RunClock* restartClock_ = nullptr;  // whose restartRun resets the zone
 };
 
 }  // namespace bb

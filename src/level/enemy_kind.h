@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "combat/armour_type.h"
+#include "level/armour_type.h"
 
 namespace bb {
 

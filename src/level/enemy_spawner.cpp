@@ -10,9 +10,12 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/xml_record.h"
-#include "play/level_manager.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/fighter_place.h"
+#include "level/lane_field.h"
+#include "level/run_clock.h"
+#include "level/run_setup.h"
+#include "level/scene_names.h"
 
 namespace bb {
 
@@ -54,11 +57,10 @@ EnemySpawner::~EnemySpawner() {
 void EnemySpawner::OnEnable() { StartRoutine(WalkAheadEveryFrame()); }
 
 void EnemySpawner::Start() {
-  LevelManager* manager = LevelManager::Instance;
+  RunSetup* manager = RunSetup::Instance;
   if (manager && manager->replayMode) {
-    recordedSpawns = hooks.replayBeatSpawns ? hooks.replayBeatSpawns() : std::vector<RecordedBeatSpawn>{};
-    recordedMinibossSteps =
-        hooks.replayMinibossSteps ? hooks.replayMinibossSteps() : std::vector<MinibossSteps>{};
+    recordedSpawns = replayBeatSpawns ? replayBeatSpawns() : std::vector<RecordedBeatSpawn>{};
+    recordedMinibossSteps = replayMinibossSteps ? replayMinibossSteps() : std::vector<MinibossSteps>{};
   } else {
     recordedSpawns.clear();
     recordedMinibossSteps.clear();
@@ -179,7 +181,7 @@ void EnemySpawner::ReturnToPool(LaneEnemy& enemy) {
 
 void EnemySpawner::Update() {
   PlayRecordedSpawns();
-  if (hooks.paused && hooks.paused()) return;
+  if (RunClock::Paused()) return;
   enemyCount = static_cast<int>(leftLane.size() + rightLane.size());
   MoveLanes();
 }
@@ -201,7 +203,7 @@ void EnemySpawner::SetSpawnPaused(bool paused, bool onlySpawn) {
 }
 
 void EnemySpawner::OnBeat() {
-  if (hooks.testMode && hooks.testMode()) return;
+  if (RunClock::Instance && RunClock::Instance->testMode) return;
   if (currentChunk) {
     if (beatIndex >= static_cast<int>(currentChunk->spawnList.size()) && !chunkFromTutorial) {
       if (CustomSong()) {
@@ -245,11 +247,8 @@ void EnemySpawner::NextChunkFromSequence() {
       // A level without chunks cannot be picked.
       if (level.difficulty != wanted || level.enemyChunkList.empty()) continue;
       PickChunk(level);
-      if (level.doubleTempo) {
-        if (hooks.setDoubleTempo) hooks.setDoubleTempo();
-      } else if (hooks.setNormalTempo) {
-        hooks.setNormalTempo();
-      }
+      // Once a double-tempo level was picked the run stays in double tempo.
+      if (level.doubleTempo && RunClock::Instance) RunClock::Instance->doubleTempoWanted.Invoke();
     }
     ++sequenceIndex;
   }
@@ -261,8 +260,8 @@ void EnemySpawner::ChooseChunkByMagnitude() {
     NextChunkFromSequence();
     return;
   }
-  const float magnitude =
-      hooks.currentAverageMagnitude ? hooks.currentAverageMagnitude() : std::numeric_limits<float>::quiet_NaN();
+  float magnitude = std::numeric_limits<float>::quiet_NaN();
+  if (RunClock::Instance) RunClock::Instance->averageMagnitudeWanted.Invoke(magnitude);
   Log::Info("Current avg mag: " + platform::FormatXmlFloat(magnitude));
   for (IntensityLevel& level : enemySet.intesityLevelList) {
     if (!level.Contains(magnitude) || level.enemyChunkList.empty()) continue;
@@ -447,15 +446,14 @@ void EnemySpawner::RestartLevel() {
   lanesFrozen = false;
   frozenBeats = 0;
   laneSpeed = 1;
-  if (hooks.resetPlayerForRun) hooks.resetPlayerForRun();
-  if (hooks.restartRun) hooks.restartRun();
-  if (hooks.resetZone) hooks.resetZone();
+  // The fighter, the controller and the strike zone start the run again.
+  if (RunClock::Instance) RunClock::Instance->restartRun.Invoke();
 }
 
 void EnemySpawner::GoBackToMenu() {
   MenuAudio::Click();
   platform::Time::SetTimeScale(1);
-  LevelManager* manager = LevelManager::Instance;
+  const RunSetup* manager = RunSetup::Instance;
   gameObject().engine().LoadScene(manager ? manager->MenuSceneAfterRun() : scenes::kMetaGame);
 }
 
@@ -463,26 +461,23 @@ void EnemySpawner::PauseButtonClick() {
   if (platform::Time::timeScale() > 0) {
     platform::Time::SetTimeScale(0);
     if (pausePanel) pausePanel->SetActive(true);
-    if (hooks.showAdvert) hooks.showAdvert();
   } else {
     platform::Time::SetTimeScale(1);
     if (pausePanel) pausePanel->SetActive(false);
   }
 }
 
-// ---- what the collaborators say ----------------------------------------------
+// ---- what the run and the fight below it say ----------------------------------------------
 
-float EnemySpawner::Bpm() const { return hooks.bpm ? hooks.bpm() : 100.0f; }
-float EnemySpawner::BeatDuration() const { return hooks.beatDuration ? hooks.beatDuration() : 60.0f / Bpm(); }
-float EnemySpawner::SongTime() const { return hooks.songTime ? hooks.songTime() : 0.0f; }
-float EnemySpawner::PlayerX() const { return hooks.playerX ? hooks.playerX() : 0.0f; }
-float EnemySpawner::FieldWidth() const { return hooks.fieldWidth ? hooks.fieldWidth() : 0.0f; }
-bool EnemySpawner::IsDoubleTempo() const { return hooks.doubleTempo && hooks.doubleTempo(); }
+float EnemySpawner::Bpm() const { return RunClock::Bpm(); }
+float EnemySpawner::BeatDuration() const { return RunClock::BeatDuration(); }
+float EnemySpawner::SongTime() const { return RunClock::SongTime(); }
+float EnemySpawner::PlayerX() const { return FighterPlace::X(); }
+float EnemySpawner::FieldWidth() const { return LaneField::Width(); }
+bool EnemySpawner::IsDoubleTempo() const { return RunClock::Instance && RunClock::Instance->doubleTempo; }
 
-bool EnemySpawner::InReplay() const { return LevelManager::Instance && LevelManager::Instance->replayMode; }
-bool EnemySpawner::CustomSong() const { return LevelManager::Instance && LevelManager::Instance->customMode; }
-bool EnemySpawner::InTournament() const {
-  return LevelManager::Instance && LevelManager::Instance->tournamentMode;
-}
+bool EnemySpawner::InReplay() const { return RunSetup::Instance && RunSetup::Instance->replayMode; }
+bool EnemySpawner::CustomSong() const { return RunSetup::Instance && RunSetup::Instance->customMode; }
+bool EnemySpawner::InTournament() const { return RunSetup::Instance && RunSetup::Instance->tournamentMode; }
 
 }  // namespace bb

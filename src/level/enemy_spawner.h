@@ -3,9 +3,12 @@
 // start, the two lanes and their walk towards the fighter, the choice of the
 // chunk being played, the recording of every spawned beat for replays (and
 // their playback), clearing and retreating, the miniboss step display and the
-// run's restart and exit. One per play scene, reachable as Instance.
+// run's restart and exit. One per play scene, reachable as Instance. The
+// tempo and song time come from the RunClock, the fighter's place from the
+// FighterPlace and the field's width from the LaneField.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +21,6 @@
 #include "level/miniboss_steps.h"
 #include "level/position_stamp.h"
 #include "level/recorded_beat_spawn.h"
-#include "level/spawner_hooks.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/image.h"
@@ -59,7 +61,10 @@ class EnemySpawner : public platform::Behaviour {
   // Pictures of the None, Jump and Armor steps.
   std::string noneStepSprite, jumpStepSprite, armorStepSprite;
   GameTuning* tuning = nullptr;  // defaults when absent
-  SpawnerHooks hooks;
+  // The spawns and miniboss steps of the replay being watched (read at scene
+  // start in replay mode).
+  std::function<std::vector<RecordedBeatSpawn>()> replayBeatSpawns;
+  std::function<std::vector<MinibossSteps>()> replayMinibossSteps;
 
   // ---- run state
   Lane leftLane, rightLane;

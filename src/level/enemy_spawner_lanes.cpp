@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "level/enemy_spawner.h"
+#include "level/run_clock.h"
 #include "platform/log.h"
 
 namespace bb {
@@ -46,8 +47,8 @@ platform::Routine EnemySpawner::WalkAheadEveryFrame() {
 
 void EnemySpawner::ShowWalkAhead() {
   PutBackWalkAhead();
-  const float offset = hooks.visualOffset ? hooks.visualOffset() : 0.0f;
-  if (offset == 0 || (hooks.paused && hooks.paused())) return;
+  const float offset = RunClock::Instance ? RunClock::Instance->visualOffset : 0.0f;
+  if (offset == 0 || RunClock::Paused()) return;
   // The walk's speed per second of the song as heard.
   const float perSecond = laneSpeed * LaneSpeedScale() * (IsDoubleTempo() ? 2.0f : 1.0f) * platform::Time::timeScale();
   for (auto [lane, direction] : {std::pair{&leftLane, 1.0f}, std::pair{&rightLane, -1.0f}}) {

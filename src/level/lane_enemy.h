@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "combat/armour_type.h"
+#include "level/armour_type.h"
 #include "level/bonus_type.h"
 #include "level/miniboss_steps.h"
 #include "platform/game_object.h"

@@ -18,9 +18,9 @@
 #include "platform/xml_record.h"
 #include "play/custom_song.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "play/scene_button.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/score_rules.h"
 
 namespace bb {
@@ -261,10 +261,11 @@ void CustomTrackScreen::OnPlayButton() {
   level->enemySetPath = hard ? enemySetPathHard : enemySetPath;
   level->chunkSetPath = chunkSetPath;
   FrontEnd::memory().difficulty = level->difficulty;
-  FrontEndPick pick{0, level->mp3Path, level->difficulty, {}, nullptr, nullptr, {}};
+  FrontEndPick pick{0, level->mp3Path, level->difficulty, {}, nullptr, nullptr, {}, nullptr};
   pick.custom.fromCustomScreen = true;
   pick.custom.bpm = level->currentTrack.bpm;
   if (level->mp3Path.empty()) pick.custom.builtinSong = defaultSongName;
+  pick.waveform = level->currentTrack.waveform;
   Log::Info("Playing the custom track " + level->levelName + " at " + platform::FormatXmlFloat(pick.custom.bpm) +
             " bpm on " + DifficultyName(level->difficulty));
   FrontEnd::Choose(gameObject().engine(), pick);

@@ -16,7 +16,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui/ui_input.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 

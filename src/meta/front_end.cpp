@@ -10,7 +10,7 @@
 #include "platform/audio_source.h"
 #include "platform/routine.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 namespace {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
+#include "platform/png_image.h"
 #include "play/track_info.h"
 
 namespace bb {
@@ -37,6 +38,8 @@ struct FrontEndPick {
   std::shared_ptr<Replay> replay;  // set: watch this replay of the level
   std::shared_ptr<TournamentEvent> tournament;  // set: play this event on `songPath`
   CustomPick custom;
+  // The song's waveform as its screen drew it (custom and tournament runs), shown during the run.
+  std::shared_ptr<const platform::PngImage> waveform;
 };
 
 class FrontEnd {

@@ -19,9 +19,9 @@
 #include "platform/xml_record.h"
 #include "play/level_manager.h"
 #include "play/local_score_table.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "play/scene_button.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/score_rules.h"
 #include "meta/front_end.h"
 #include "platform/localization.h"
@@ -313,7 +313,7 @@ void LevelListScreen::OnPlayButton() {
   FrontEnd::Memory& memory = FrontEnd::memory();
   memory.leaderboardName = chosen.leaderboardName;
   memory.fromLevelList = true;
-  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr, nullptr, {}};
+  FrontEndPick pick{chosenIndex + 1, {}, difficulty, arena, nullptr, nullptr, {}, nullptr};
   if (watching) {
     pick.replay = manager->replay;
     platform::Log::Info("Watching the replay " + manager->replay->name.value_or("") + " of " + chosen.leaderboardName +

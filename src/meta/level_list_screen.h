@@ -18,7 +18,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/toggle.h"
 #include "play/click_binding.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 #include "platform/language_listener.h"
 
 namespace bb {

@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/localization.h"
 #include "platform/ui/button.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 

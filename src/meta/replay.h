@@ -15,7 +15,7 @@
 #include "level/miniboss_steps.h"
 #include "level/recorded_beat_spawn.h"
 #include "platform/record.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 
 namespace bb {
 

@@ -13,7 +13,7 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/score_rules.h"
-#include "play/play_text.h"
+#include "level/play_text.h"
 #include "platform/localization.h"
 
 namespace bb {

@@ -17,7 +17,7 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/ui/input_field.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 #include "play/results_display.h"
 
 namespace bb {

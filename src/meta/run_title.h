@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 
 namespace bb {
 

@@ -5,7 +5,7 @@
 #include "platform/label.h"
 #include "platform/localized_text.h"
 #include "platform/log.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 

@@ -18,7 +18,7 @@
 #include "level/level_chunk_set.h"
 #include "level/level_enemy_set.h"
 #include "platform/record.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 
 namespace bb {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 
 namespace bb {
 

@@ -25,8 +25,8 @@
 #include "play/level_manager.h"
 #include "play/local_score_table.h"
 #include "play/custom_song.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/scene_names.h"
 
 namespace bb {
 namespace {
@@ -598,6 +598,7 @@ void TournamentScreen::OnPlayButton() {
   pick.difficulty = event->info.difficulty;
   pick.arenaName = event->info.arenaName;
   pick.tournament = event;
+  if (LevelManager::Instance) pick.waveform = LevelManager::Instance->currentTrack.waveform;
   loadingOverlay->SetActive(true);
   FrontEnd::Choose(gameObject().engine(), std::move(pick));
 }

@@ -6,7 +6,6 @@
 #include "meta/custom_track_info.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/memory_pictures.h"
 #include "play/level_manager.h"
 
 namespace bb {
@@ -68,27 +67,6 @@ bool WaveformImage::DrawWaveform(const analysis::BandAnalysisData& analysis, flo
   SetWaveform(picture);
   if (level) level->currentTrack.waveform = picture;
   return written;
-}
-
-void WaveformImage::SetWaveform(std::shared_ptr<const platform::PngImage> picture) {
-  if (!path_.empty()) platform::MemoryPictures::Remove(path_);
-  shown_ = std::move(picture);
-  path_ = shown_ ? platform::MemoryPictures::Put(shown_) : std::string();
-  if (background) {
-    background->picture = path_;
-    background->color = {1, 1, 1, 0.5f};
-    background->SetEnabled(shown_ != nullptr);
-  }
-  if (fill) {
-    fill->picture = path_;
-    fill->color = {1, 1, 1, 1};
-    fill->fillMethod = platform::FillMethod::Horizontal;
-    fill->SetEnabled(shown_ != nullptr);
-  }
-}
-
-void WaveformImage::OnDestroy() {
-  if (!path_.empty()) platform::MemoryPictures::Remove(path_);
 }
 
 }  // namespace bb

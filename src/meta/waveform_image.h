@@ -1,7 +1,8 @@
 #pragma once
 // The waveform widget of the custom-track screen: a picture of the song's
 // loudness as bars across its rectangle, shown twice (a faint background and
-// a horizontally filled copy), stored beside the track's description.
+// a horizontally filled copy), stored beside the track's description. The
+// play scene shows the same picture under the song's progress.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/png_image.h"
+#include "play/waveform_display.h"
 
 namespace bb {
 
@@ -27,13 +29,12 @@ namespace bb {
 platform::PngImage DrawWaveformPicture(std::span<const float> magnitude, float max, float min, int width, int height,
                                        int barCount, std::array<std::uint8_t, 4> barColor);
 
-class WaveformImage : public platform::Behaviour {
+// The custom-track and tournament screens' widget: draws the picture it shows.
+class WaveformImage : public WaveformDisplay {
  public:
   platform::Rect rect{0, 0, 1000, 200};  // the picture's size is taken from it (rounded up)
   int barCount = 100;
   platform::Color barColor{1, 1, 1, 1};
-  platform::Image* background = nullptr;  // the picture in white at half opacity
-  platform::Image* fill = nullptr;        // the picture opaque, filled horizontally
 
   // Draws the picture of `analysis`'s magnitudes, shows it, makes it the current
   // track's waveform and, for a named track other than the default one, writes
@@ -41,16 +42,6 @@ class WaveformImage : public platform::Behaviour {
   // fails; the picture is shown all the same).
   bool DrawWaveform(const analysis::BandAnalysisData& analysis, float max, float min, const std::string& name,
                     std::string* error = nullptr);
-  // Shows a picture drawn before (or nothing for null).
-  void SetWaveform(std::shared_ptr<const platform::PngImage> picture);
-  const std::shared_ptr<const platform::PngImage>& shown() const { return shown_; }
-
- protected:
-  void OnDestroy() override;
-
- private:
-  std::shared_ptr<const platform::PngImage> shown_;
-  std::string path_;
 };
 
 }  // namespace bb

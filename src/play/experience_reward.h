@@ -2,7 +2,7 @@
 // The experience a finished run earns. Products are formed in single
 // precision and rounded up, as the game has always done: 100 x 1.2 gives 121.
 
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 
 namespace bb {
 

@@ -10,7 +10,7 @@
 #include "play/game_controller.h"
 #include "play/key_hint.h"
 #include "play/level_manager.h"
-#include "play/play_text.h"
+#include "level/play_text.h"
 
 namespace bb {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "combat/armour_type.h"
+#include "level/armour_type.h"
 #include "platform/game_object.h"
 #include "platform/label.h"
 

@@ -49,6 +49,7 @@ float GameController::MusicVolumeDb(float volume) { return VolumeDb(volume, 20.0
 
 void GameController::Awake() {
   Instance = this;
+  ListenToTheFight();
   analyzer_ = gameObject().GetComponent<analysis::SongAnalyzer>();
   events_ = gameObject().GetComponent<analysis::AnalysisEvents>();
   musicPlayer_ = gameObject().GetComponent<platform::AudioSource>();

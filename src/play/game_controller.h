@@ -4,7 +4,8 @@
 // phase, the start pause, song progress, pause and restart, and scores the
 // run: combo and multiplier, counters, the end of the run with its reward,
 // the custom song's leaderboard score and the local score table.
-// One per play scene, reachable as Instance; it lives on the object that
+// One per play scene, reachable as Instance; it is the scene's RunClock,
+// whose facts it writes and whose news it acts on. It lives on the object that
 // carries the song analyser, its event hub and the music player. It reaches
 // the spawner, the fighter, the strike zone and the ability manager through
 // their Instance, doing nothing (or answering 0) when one is not in the scene.
@@ -30,16 +31,19 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/ui/input_field.h"
+#include "level/run_clock.h"
 #include "progress/stat_kind.h"
 #include "play/beat_clock.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
 #include "play/results_display.h"
 #include "play/slow_down_effect.h"
 #include "play/timing_stats.h"
 
 namespace bb {
 
-class GameController : public platform::Behaviour {
+class WaveformDisplay;
+
+class GameController : public RunClock {
  public:
   static inline GameController* Instance = nullptr;
   static constexpr int kSyncStrikes = 6;
@@ -50,6 +54,8 @@ class GameController : public platform::Behaviour {
   std::vector<platform::Label*> multiplierTexts;
   platform::Image* comboBar = nullptr;
   platform::Image* songProgressBar = nullptr;
+  // A custom or tournament song's waveform above the progress bar, filled as the song plays.
+  WaveformDisplay* waveformDisplay = nullptr;
   platform::Label* beatCounterText = nullptr;
   platform::GameObject* syncIndicator = nullptr;
   platform::Image* syncMeter = nullptr;
@@ -76,30 +82,22 @@ class GameController : public platform::Behaviour {
   platform::Label* timingMeter = nullptr;
   // The tutorial controller's object; empty outside the tutorial scene.
   platform::GameObject* tutorial = nullptr;
-  bool testMode = false;
+  // (testMode of RunClock: a test beat instead of the level's song)
   std::shared_ptr<platform::AudioClip> testClip;
   float testBpm = 120;
   // At the end of the song restart it instead of ending the run.
   bool loopSong = false;
 
-  // ---- run state
-  float bpm = 0;
-  float beatDuration = 0;
+  // ---- run state (and bpm, beatDuration, songTime, visualOffset, paused,
+  // doubleTempo, initialising and syncPhase of RunClock)
   float inputDelay = 0;  // seconds; presses arrive this much after the player meant them
-  // Seconds the picture shows a beat before it is heard (stored "VisualOffset", ms).
-  float visualOffset = 0;
   float beatTimer = 0;
   float sinceAction = 0;
   int actionsThisBeat = 0;  // actions judged for the beat whose period is open
   bool timerRunning = false;
-  bool initialising = true;
-  bool paused = false;
-  bool syncPhase = false;
   int syncCount = 0;
-  float songTime = 0;
   float songLength = 0;
   float musicVolume = 1;
-  bool doubleTempo = false;
   int syncConfidence = 0;
   bool resyncPending = false;
   int resyncCooldown = 0;
@@ -107,14 +105,10 @@ class GameController : public platform::Behaviour {
   float beatPulse = 0;
   std::shared_ptr<const analysis::BandAnalysisData> volumeData;
 
-  // ---- score state
-  int combo = 1;
-  int multiplier = 1;
+  // ---- score state (and combo, multiplier, misses and beatsPlayed of RunClock)
   int maxCombo = 0;
   int comboHits = 0;
   int kills = 0;
-  int misses = 0;
-  int beatsPlayed = 0;
 
   // The judged presses of the run against the heard beat.
   TimingStats timing;
@@ -178,6 +172,8 @@ class GameController : public platform::Behaviour {
   void OnDestroy() override;
 
  private:
+  // Listens to what the fight below announces on the RunClock.
+  void ListenToTheFight();
   void ReadSettings();
   void SuspendGameTime(bool suspend);
   void LoadCustomSong();

@@ -13,7 +13,8 @@
 #include "platform/xml_record.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "play/waveform_display.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 
@@ -112,6 +113,10 @@ platform::Routine GameController::PrepareRun() {
   co_await platform::WaitSeconds(0.5f);
   auto* level = LevelManager::Instance;
   if (!level) co_return;
+  if (waveformDisplay && level->currentTrack.waveform) {
+    waveformDisplay->SetWaveform(level->currentTrack.waveform);
+    waveformDisplay->SetFillAmount(0);
+  }
   if (level->customMode) {
     bpm = level->currentTrack.bpm;
     beatDuration = 60.0f / bpm;
@@ -220,7 +225,9 @@ void GameController::UpdateSongProgress() {
   const float step = timerRunning ? static_cast<float>(clock_.lastStep()) : platform::Time::deltaTime();
   songTime += step;
   unreportedPlayTime_ += std::max(0.0f, step);
-  if (songProgressBar) songProgressBar->fillAmount = songLength > 0 ? std::clamp(songTime / songLength, 0.0f, 1.0f) : 0;
+  const float progress = songLength > 0 ? std::clamp(songTime / songLength, 0.0f, 1.0f) : 0;
+  if (songProgressBar) songProgressBar->fillAmount = progress;
+  if (waveformDisplay) waveformDisplay->SetFillAmount(progress);
   // The last seconds of a song that ends spawn nothing new; a looping song goes on.
   if (!loopSong && songTime >= songLength - 4 && EnemySpawner::Instance) EnemySpawner::Instance->SetSpawnPaused(true, true);
   if (songTime < songLength) return;
@@ -321,6 +328,7 @@ void GameController::RestartRun() {
   if (beatCounterText) beatCounterText->text = "0";
   songTime = 0;
   if (songProgressBar) songProgressBar->fillAmount = 0;
+  if (waveformDisplay) waveformDisplay->SetFillAmount(0);
   PlaySongFromStart();
   StartRoutine(StartPause());
   StartMainTimer();

@@ -8,7 +8,7 @@
 #include "platform/touch_ui.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
-#include "play/play_text.h"
+#include "level/play_text.h"
 
 namespace bb {
 namespace {

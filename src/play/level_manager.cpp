@@ -7,14 +7,19 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 
 namespace bb {
 
 using platform::Log;
 
+LevelManager::~LevelManager() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void LevelManager::Awake() {
   if (!ClaimInstance()) return;
+  Instance = this;
   platform::DontDestroyOnLoad(&gameObject());
 }
 
@@ -145,12 +150,6 @@ void LevelManager::StartTutorial(std::shared_ptr<platform::AudioClip> clip, floa
 
 void LevelManager::LoadScene(const std::string& sceneName) {
   gameObject().engine().LoadScene(sceneName);
-}
-
-const char* LevelManager::MenuSceneAfterRun() const {
-  if (tournamentMode) return scenes::kTournamentScene;
-  if (customMode) return scenes::kMetaGameCustom;
-  return scenes::kMetaGame;
 }
 
 bool LevelManager::SerializationTest(std::string* error) {

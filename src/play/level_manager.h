@@ -1,6 +1,7 @@
 #pragma once
 // Carries the chosen level (song, tempo, difficulty, level documents, mode
-// flags, leaderboard) from the menus into the play scene. One instance, kept
+// flags, leaderboard) from the menus into the play scene; what the fight
+// itself reads of it is its RunSetup part. One instance, kept
 // across scene changes; the play scene reads it once when it starts.
 
 #include <cstdint>
@@ -9,14 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "level/level_chunk_set.h"
-#include "level/level_enemy_set.h"
+#include "level/run_setup.h"
 #include "platform/audio_clip.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/png_image.h"
-#include "platform/single_instance.h"
-#include "play/difficulty.h"
 #include "play/track_info.h"
 
 namespace bb {
@@ -24,24 +22,20 @@ namespace bb {
 struct Replay;           // a stored run being watched
 struct TournamentEvent;  // a downloaded tournament level
 
-class LevelManager : public platform::SingleInstance<LevelManager> {
+class LevelManager : public RunSetup {
  public:
-  Difficulty difficulty = Difficulty::Relax;
+  static inline LevelManager* Instance = nullptr;
+  ~LevelManager() override;
+
   TrackInfo currentTrack;
   std::string levelName;  // key of the local score table and of replays
-  std::string arenaName;
   std::string enemySetPath;      // for Relax and Normal
   std::string enemySetPathHard;  // for Hard and Terror
   std::string chunkSetPath;
-  std::optional<LevelEnemySet> enemySet;
-  std::optional<LevelChunkSet> chunkSet;  // none for a player's own song
   std::string description;
   std::string leaderboardName;  // empty: no name dialog at the end of a run
   std::string nextLevelKey;     // stored-settings key written "true" on a victory
   int expReward = 0;
-  bool customMode = false;
-  bool tournamentMode = false;
-  bool replayMode = false;
   std::shared_ptr<Replay> replay;
   bool fromLevelList = false;
   std::string mp3Path;
@@ -55,20 +49,6 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
   // The tournament host's clock less this device's, in seconds, once a list
   // answer carried a Date header.
   std::optional<std::int64_t> tournamentClockOffset;
-  // Key bindings by key name (as input.h names keys).
-  std::string leftKey = "LeftArrow";
-  std::string rightKey = "RightArrow";
-  std::string upKey = "UpArrow";
-  std::string downKey = "DownArrow";
-  std::string pauseKey = "Escape";
-  std::string restartKey = "Return";
-  // Gamepad buttons by name (as input.h names them), one per action as for the keys.
-  std::string leftButton = "DPadLeft";
-  std::string rightButton = "DPadRight";
-  std::string upButton = "DPadUp";
-  std::string downButton = "DPadDown";
-  std::string pauseButton = "Start";
-  std::string restartButton = "Back";
   // The built-in player plays this run: nobody is asked for a name, unless
   // the player asked to keep what it earns (then its run is named like theirs).
   bool autoplayMode = false;
@@ -98,10 +78,6 @@ class LevelManager : public platform::SingleInstance<LevelManager> {
 
   void StartTutorial(std::shared_ptr<platform::AudioClip> clip, float bpm);
   void LoadScene(const std::string& sceneName);
-
-  // Where a run goes back to: the tournament screen, the custom-track screen
-  // or the level list, by mode.
-  const char* MenuSceneAfterRun() const;
 
   // Developer tool: reads the resource "default_enemy_set.xml" and writes it
   // back as "default_enemy_set_new.xml" in the data folder. False with the

@@ -1,7 +1,7 @@
 #include "play/menu_button.h"
 
 #include "platform/engine.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 
 namespace bb {
 

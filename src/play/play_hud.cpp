@@ -14,8 +14,9 @@
 #include "play/game_controller.h"
 #include "play/key_hint.h"
 #include "play/level_manager.h"
-#include "play/play_text.h"
-#include "play/scene_names.h"
+#include "level/play_text.h"
+#include "level/scene_names.h"
+#include "play/waveform_display.h"
 
 namespace bb {
 namespace {
@@ -198,6 +199,12 @@ void PlayHud::Build(Engine& engine, GameController& controller, PlayerCharacter&
   // bar and number read as "song" and "beats"; sync indicator and meter.
   Text(engine, "song_caption", hud, {200, 1026, 148, 40}, PlayText("play_song", "song"), 30, platform::HAlign::Right);
   controller.songProgressBar = Bar(engine, "song_progress", hud, {360, 1040, 1200, 16}, {0.9f, 0.9f, 0.95f, 1});
+  // Above the bar, a custom or tournament song's waveform (hidden until one is shown).
+  GameObject* wave = engine.CreateObject("song_waveform", hud);
+  controller.waveformDisplay = wave->AddComponent<WaveformDisplay>();
+  controller.waveformDisplay->background = Put<Image>(engine, "song_waveform_back", wave, {360, 1014, 1200, 24}, 100);
+  controller.waveformDisplay->fill = Put<Image>(engine, "song_waveform_fill", wave, {360, 1014, 1200, 24}, 101);
+  controller.waveformDisplay->SetWaveform(nullptr);
   controller.beatCounterText = Text(engine, "beat_counter", hud, {1572, 1020, 110, 50}, "", 34, platform::HAlign::Right);
   Text(engine, "beat_counter_caption", hud, {1692, 1026, 200, 40}, PlayText("play_beats", "beats"), 30);
   GameObject* sync = engine.CreateObject("sync_indicator", hud);

@@ -3,7 +3,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 

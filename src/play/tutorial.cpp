@@ -9,7 +9,7 @@
 #include "platform/prefs.h"
 #include "play/game_controller.h"
 #include "play/level_manager.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 
 namespace bb {
 

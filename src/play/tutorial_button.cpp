@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 namespace bb {
 

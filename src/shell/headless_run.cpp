@@ -200,6 +200,7 @@ double HeadlessRun::SetUp(platform::Engine& engine, const RunRequest& request, b
     if (builtin) level->customTrackName = name;
     if (request.customBpm > 0 && std::isfinite(request.customBpm)) level->currentTrack.bpm = request.customBpm;
     level->levelName = "custom";
+    level->currentTrack.waveform = request.waveform;
     seconds = level->currentTrack.clip->length();
     if (request.tournament) PlayTournament(*level, *request.tournament, art);
   } else {

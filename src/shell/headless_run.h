@@ -11,7 +11,8 @@
 
 #include "level/run_counts.h"
 #include "platform/engine.h"
-#include "play/difficulty.h"
+#include "level/difficulty.h"
+#include "platform/png_image.h"
 #include "shell/main_action_scene.h"
 #include "play/timing_stats.h"
 
@@ -44,6 +45,8 @@ struct RunRequest {
   bool keepProgress = false;   // the built-in player's run is named for the board like the player's
   // A tournament event played on `songPath`: its level documents, tempo, board, arena and difficulty.
   std::shared_ptr<const TournamentEvent> tournament;
+  // A custom or tournament song's waveform picture as its screen drew it; null: none shown.
+  std::shared_ptr<const platform::PngImage> waveform;
 };
 
 struct RunReport {

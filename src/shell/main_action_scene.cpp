@@ -12,9 +12,7 @@
 #include "combat/charge_proof_enemy.h"
 #include "combat/charger_enemy.h"
 #include "combat/enemy.h"
-#include "combat/fight_links.h"
 #include "combat/fight_particles.h"
-#include "combat/fight_wiring.h"
 #include "combat/health_strip.h"
 #include "combat/jumper_enemy.h"
 #include "combat/lane_strikes.h"
@@ -43,7 +41,7 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/key_hint.h"
-#include "play/play_text.h"
+#include "level/play_text.h"
 #include "play/scene_data.h"
 #include "meta/replay.h"
 #include "meta/results_screen.h"
@@ -291,9 +289,6 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   tuning->fastTimeBeats = config.fastTimeBeats;
   tuning->invulnerableBeats = config.invulnerableBeats;
 
-  parts.links = engine.CreateObject("FightLinks")->AddComponent<FightLinks>();
-  ConnectFightHooks(parts.links->hooks);
-
   auto* zone = parts.zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();
   zone->fieldWidth = config.fieldWidth;
   zone->zoneMaxWidth = config.zoneMaxWidth;
@@ -343,12 +338,11 @@ void MainActionScene::Build(Engine& engine, const MainActionConfig& config) {
   spawner->knockbackBeats = config.knockbackBeats;
   spawner->tuning = tuning;
   for (const EnemyPoolConfig& pool : config.pools) spawner->poolSpecs.push_back({pool.key, pool.key, pool.count});
-  ConnectSpawnerHooks(spawner->hooks);
-  spawner->hooks.replayBeatSpawns = [] {
+  spawner->replayBeatSpawns = [] {
     const Replay* watched = WatchedReplay();
     return watched ? watched->beatSpawns.value_or(std::vector<RecordedBeatSpawn>{}) : std::vector<RecordedBeatSpawn>{};
   };
-  spawner->hooks.replayMinibossSteps = [] {
+  spawner->replayMinibossSteps = [] {
     const Replay* watched = WatchedReplay();
     return watched ? watched->minibossSteps.value_or(std::vector<MinibossSteps>{}) : std::vector<MinibossSteps>{};
   };

@@ -15,7 +15,6 @@
 namespace bb {
 
 class EnemySpawner;
-class FightLinks;
 class GameController;
 class GameTuning;
 class LaneStrikes;
@@ -52,7 +51,6 @@ struct MainActionParts {
   LaneStrikes* lanes = nullptr;
   StrikeZone* zone = nullptr;
   PlayerCharacter* fighter = nullptr;
-  FightLinks* links = nullptr;
   GameTuning* tuning = nullptr;
   RunOutcomeRecorder* outcome = nullptr;
   platform::GameObject* field = nullptr;

@@ -14,7 +14,7 @@
 #include "play/game_controller.h"
 #include "play/level_manager.h"
 #include "play/main_action_config.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/tutorial.h"
 #include "play/tutorial_guide.h"
 #include "shell/tutorial_scene.h"

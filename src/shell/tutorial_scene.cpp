@@ -19,9 +19,9 @@
 #include "play/level_manager.h"
 #include "shell/main_action_scene.h"
 #include "play/play_hud.h"
-#include "play/play_text.h"
+#include "level/play_text.h"
 #include "play/scene_data.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/tutorial.h"
 
 namespace bb {
@@ -137,11 +137,7 @@ void Build(Engine& engine, const MainActionConfig& config, const std::function<v
   }
 
   // The restart key starts the current step again, as the death panel does.
-  auto restart = parts.spawner->hooks.restartRun;
-  parts.spawner->hooks.restartRun = [restart, tutorial] {
-    if (restart) restart();
-    tutorial->OnDeath();
-  };
+  parts.controller->restartRun.Add([tutorial] { tutorial->OnDeath(); }, tutorial);
 
   const Keys keys = KeyLabels();
   GameObject* ui = engine.CreateObject("TutorialPanels");

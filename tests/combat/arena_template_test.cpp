@@ -10,7 +10,7 @@
 
 #include "combat/arena_scenery.h"
 #include "combat/arena_template.h"
-#include "combat/fight_links.h"
+#include "level/fighter_place.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -24,11 +24,11 @@ namespace {
 struct ShippedArenas : ::testing::Test {
   std::filesystem::path savedResources = platform::Paths::ResourcesFolder();
   platform::Engine engine;
-  float playerX = 0;
+  FighterPlace* fighter = engine.CreateObject("Fighter")->AddComponent<FighterPlace>();
+  float& playerX = fighter->x;
 
   void SetUp() override {
     platform::Paths::SetResourcesFolder(std::filesystem::path(BB_SOURCE_DIR) / "data");
-    engine.CreateObject("FightLinks")->AddComponent<FightLinks>()->hooks.playerX = [this] { return playerX; };
   }
   void TearDown() override { platform::Paths::SetResourcesFolder(savedResources); }
 

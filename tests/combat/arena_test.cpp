@@ -10,7 +10,7 @@
 
 #include "combat/arena_loader.h"
 #include "combat/arena_scenery.h"
-#include "combat/fight_links.h"
+#include "stand_ins.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -23,17 +23,13 @@ constexpr float kSegment = 1000;
 
 struct ArenaScene {
   platform::Engine engine;
-  float playerX = 0;
-  ArenaScenery* createdArena = nullptr;
-  int createdCount = 0;
+  test::StandInFighter* fighter = engine.CreateObject("Fighter")->AddComponent<test::StandInFighter>();
+  float& playerX = fighter->x;
+  // The arenas handed to the fighter.
+  const std::vector<ArenaScenery*>& created = fighter->arenas;
 
   ArenaScene() {
-    FightHooks& hooks = engine.CreateObject("FightLinks")->AddComponent<FightLinks>()->hooks;
-    hooks.playerX = [this] { return playerX; };
-    hooks.arenaCreated = [this](ArenaScenery* arena) {
-      createdArena = arena;
-      ++createdCount;
-    };
+    playerX = 0;
     for (const char* piece : {"Rock", "Tree"}) {
       const std::string name = piece;
       engine.RegisterTemplate(name, [name](platform::Engine& e, platform::GameObject* parent) {
@@ -178,7 +174,8 @@ TEST(ArenaLoader, CreatesTheLevelsArenaAndHandsItToTheFighter) {
   scene.engine.StepWithDelta(0);
   ASSERT_NE(loader->arenaObject, nullptr);
   EXPECT_EQ(loader->arenaObject->WorldPosition(), (platform::Vec3{0, 15, 53}));
-  EXPECT_EQ(scene.createdArena, loader->arena);
+  ASSERT_FALSE(scene.created.empty());
+  EXPECT_EQ(scene.created.back(), loader->arena);
   scene.engine.StepWithDelta(0);  // the arena's own start
   const platform::GameObject* camera = scene.engine.Find("MainCamera");
   ASSERT_EQ(camera->children().size(), 1u);
@@ -198,7 +195,7 @@ TEST(ArenaLoader, AFixedArenaComesAPhysicsStepLaterWithItsCameraEffects) {
   EXPECT_EQ(loader->arenaObject, nullptr);
   scene.engine.StepWithDelta(0.05);
   ASSERT_NE(loader->arenaObject, nullptr);
-  EXPECT_EQ(scene.createdCount, 1);
+  EXPECT_EQ(scene.created.size(), 1u);
   EXPECT_EQ(near->children().size(), 1u);
   EXPECT_TRUE(scene.engine.Find("notACamera")->children().empty());
 }
@@ -212,7 +209,7 @@ TEST(ArenaLoader, AnUnknownArenaIsLoggedAndTheFightGoesOn) {
   scene.engine.StepWithDelta(0);
   EXPECT_TRUE(log.Contains("No template named Nowhere"));
   EXPECT_EQ(loader->arena, nullptr);
-  EXPECT_EQ(scene.createdCount, 0);
+  EXPECT_EQ(scene.created.size(), 0u);
 }
 
 }  // namespace

@@ -1,35 +1,34 @@
 #pragma once
-// A play scene reduced to what enemies and the strike zone need: fight hooks
-// that record what the fighter and the controller are asked, a strike zone
-// with base reaches 100, and enemies made the way a template makes them.
+// A play scene reduced to what enemies and the strike zone need: a stand-in
+// fighter and lane strikes that record what they are asked, a run clock whose
+// kills are counted, a strike zone with base reaches 100, and enemies made
+// the way a template makes them.
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "combat/enemy.h"
-#include "combat/fight_links.h"
+#include "stand_ins.h"
 #include "combat/strike_zone.h"
+#include "level/run_clock.h"
 #include "platform/engine.h"
 #include "play/level_manager.h"
 
 namespace bb::test {
 
-struct PlayerHit {
-  bool isLeft;
-  int damage;
-  bool operator==(const PlayerHit&) const = default;
-};
-
 struct CombatScene {
   static constexpr double kFrame = 1.0 / 30.0;
 
   platform::Engine engine;
-  float playerX = 0;
-  float dashDuration = 0.1f;
-  float bpm = 100;  // a beat of 0.6 s; the bounce lasts half of one
-  bool invulnerable = false;
-  WeaponType weapon = WeaponType::None;
+  StandInFighter* fighter = engine.CreateObject("Fighter")->AddComponent<StandInFighter>();
+  StandInLanes* lanes = engine.CreateObject("LaneStrikes")->AddComponent<StandInLanes>();
+  RunClock* clock = engine.CreateObject("RunClock")->AddComponent<RunClock>();
+  float& playerX = fighter->x;
+  float& dashDuration = fighter->dashDuration;
+  float& bpm = clock->bpm;  // 100: a beat of 0.6 s; the bounce lasts half of one
+  bool& invulnerable = fighter->invulnerable;
+  WeaponType& weapon = fighter->weapon;
   std::vector<PlayerHit> playerHits;
   std::vector<bool> pushBacks;
   std::vector<std::pair<int, bool>> heals, charges;
@@ -41,21 +40,15 @@ struct CombatScene {
 
   CombatScene() {
     manager = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
-    FightHooks& h = engine.CreateObject("FightLinks")->AddComponent<FightLinks>()->hooks;
-    h.playerX = [this] { return playerX; };
-    h.dashDuration = [this] { return dashDuration; };
-    h.playerInvulnerable = [this] { return invulnerable; };
-    h.playerWeapon = [this] { return weapon; };
-    h.damagePlayer = [this](bool left, int damage) {
-      playerHits.push_back({left, damage});
-      return true;
-    };
-    h.healPlayer = [this](int amount, bool fromAbility) { heals.emplace_back(amount, fromAbility); };
-    h.addCharge = [this](int amount, bool fromAbility) { charges.emplace_back(amount, fromAbility); };
-    h.equipWeapon = [this](WeaponType w, int uses) { weapons.emplace_back(w, uses); };
-    h.bpm = [this] { return bpm; };
-    h.enemyKilled = [this] { ++kills; };
-    h.pushBackLaneHead = [this](bool left) { pushBacks.push_back(left); };
+    playerX = 0;
+    dashDuration = 0.1f;
+    bpm = 100;
+    clock->enemyKilled.Add([this] { ++kills; });
+    fighter->hits = &playerHits;
+    fighter->heals = &heals;
+    fighter->charges = &charges;
+    fighter->weapons = &weapons;
+    lanes->pushBacks = &pushBacks;
 
     zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();
     zone->fieldWidth = 1000;

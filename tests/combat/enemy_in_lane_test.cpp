@@ -21,8 +21,6 @@ TEST(EnemyInLane, WalksInStrikesOnceBouncesBackAndRetreats) {
   auto* spawner = object->AddComponent<EnemySpawner>();
   spawner->fieldRoot = scene.field;
   spawner->poolSpecs = {{"Kappa", "Kappa", 1}};
-  spawner->hooks.playerX = [&scene] { return scene.playerX; };
-  spawner->hooks.fieldWidth = [&scene] { return scene.zone->fieldWidth; };
   scene.Frames(1);
 
   SpawnInfo info;

@@ -2,8 +2,8 @@
 // A play scene around the fighter: the level manager, a game controller whose
 // beat clock is held still (each test says when an action is on the beat), a
 // spawner without pools whose lanes the test fills, its lane strikes, a
-// strike zone with base reaches 100 and the scene's hooks wired as the play
-// scene wires them.
+// strike zone with base reaches 100 and the controller's hooks wired as the
+// play scene wires them.
 
 #include <string>
 #include <utility>
@@ -11,8 +11,6 @@
 #include "analysis/analysis_events.h"
 #include "analysis/song_analyzer.h"
 #include "combat/enemy.h"
-#include "combat/fight_links.h"
-#include "combat/fight_wiring.h"
 #include "combat/lane_strikes.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
@@ -42,7 +40,6 @@ struct FighterScene {
     manager = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
     manager->difficulty = difficulty;
     manager->replayMode = replay;
-    ConnectFightHooks(engine.CreateObject("FightLinks")->AddComponent<FightLinks>()->hooks);
 
     platform::GameObject* game = engine.CreateObject("GameController");
     game->AddComponent<platform::AudioSource>();
@@ -54,7 +51,6 @@ struct FighterScene {
     platform::GameObject* spawnerObject = engine.CreateObject("EnemySpawner");
     spawner = spawnerObject->AddComponent<EnemySpawner>();
     spawner->fieldRoot = field;
-    ConnectSpawnerHooks(spawner->hooks);
     strikes = spawnerObject->AddComponent<LaneStrikes>();
 
     zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Miniboss, JumpsOverTheFighterAndLandsFacingTheOtherWay) {
   CombatScene scene;
   std::vector<bool> swaps;
-  FightLinks::Instance->hooks.swapLaneHead = [&](LaneEnemy&, bool toLeft) { swaps.push_back(!toLeft); };
+  scene.lanes->swaps = &swaps;
   MinibossEnemy& boss = BossAt(scene, -60, {S::None, S::Jump, S::Jump, S::None, S::None, S::None});
   boss.SetArmored(true);
   EXPECT_FALSE(boss.TakeHit(AttackType::ChargedHit, 1));

@@ -68,6 +68,22 @@ TEST(PlayerCharacter, PauseKeyTogglesThePauseAndTheRestartKeyRestartsTheRun) {
   EXPECT_TRUE(scene.controller->initialising);  // the start pause again
 }
 
+// The spawner clears the field and says so on the run clock: the fighter,
+// the run and the strike zone each start again.
+TEST(PlayerCharacter, ARestartStartsTheFighterTheRunAndTheZoneAgain) {
+  FighterScene scene;
+  scene.fighter->health = 2;
+  scene.fighter->score = 30;
+  scene.NewBeat();
+  scene.fighter->Boost();
+  ASSERT_FLOAT_EQ(scene.zone->reachLeft, 120);
+  scene.spawner->RestartLevel();
+  EXPECT_EQ(scene.fighter->health, scene.fighter->maxHealth);
+  EXPECT_EQ(scene.fighter->score, 0);
+  EXPECT_TRUE(scene.controller->initialising);
+  EXPECT_FLOAT_EQ(scene.zone->reachLeft, 100);
+}
+
 TEST(PlayerCharacter, OrdinaryStrikeDashesToStopShortOfTheEnemyAndShrinksTheZone) {
   FighterScene scene;
   scene.Add(-80, 3);

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "combat/enemy.h"
-#include "combat/fight_links.h"
-#include "combat/fight_wiring.h"
 #include "combat/lane_strikes.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
@@ -82,7 +80,6 @@ class RecordedRun {
       });
     }
     world.MakeController(false);  // the real spawner, fighter and zone follow
-    ConnectFightHooks(engine.CreateObject("FightLinks")->AddComponent<FightLinks>()->hooks);
     zone = engine.CreateObject("StrikeZone")->AddComponent<StrikeZone>();
     zone->fieldWidth = 1000;
     zone->zoneMaxWidth = 300;
@@ -92,13 +89,12 @@ class RecordedRun {
     spawner = spawnerObject->AddComponent<EnemySpawner>();
     spawner->fieldRoot = field;
     spawner->poolSpecs = {{"Kappa", "Kappa", 10}, {"Grolm", "Grolm", 6}};
-    ConnectSpawnerHooks(spawner->hooks);
     spawnerObject->AddComponent<LaneStrikes>();
     fighter = engine.CreateObject("Fighter")->AddComponent<PlayerCharacter>();
     fighter->maxHealth = 50;
     fighter->lungeOffset = -20;
     if (replay) {
-      spawner->hooks.replayBeatSpawns = [spawns = replay->spawns] { return spawns; };
+      spawner->replayBeatSpawns = [spawns = replay->spawns] { return spawns; };
       fighter->replayActions = [actions = replay->actions] { return actions; };
     }
   }

@@ -18,9 +18,7 @@ struct VariantScene : CombatScene {
   std::vector<platform::Image*> icons;
   std::vector<bool> swaps;
 
-  VariantScene() {
-    FightLinks::Instance->hooks.swapLaneHead = [this](LaneEnemy&, bool toLeft) { swaps.push_back(!toLeft); };
-  }
+  VariantScene() { lanes->swaps = &swaps; }
 
   // A pool of `count` enemies of type T under the kind key, each object named `name`.
   template <class T>
@@ -38,13 +36,10 @@ struct VariantScene : CombatScene {
     spawner = engine.CreateObject("EnemySpawner")->AddComponent<EnemySpawner>();
     if (!replaySteps.empty()) {
       manager->replayMode = true;
-      spawner->hooks.replayMinibossSteps = [replaySteps] { return replaySteps; };
+      spawner->replayMinibossSteps = [replaySteps] { return replaySteps; };
     }
     spawner->fieldRoot = field;
     spawner->poolSpecs = pools;
-    spawner->hooks.playerX = [this] { return playerX; };
-    spawner->hooks.fieldWidth = [this] { return zone->fieldWidth; };
-    spawner->hooks.bpm = [this] { return bpm; };
     for (int i = 0; i < 4; ++i) icons.push_back(engine.CreateObject("StepIcon")->AddComponent<platform::Image>());
     spawner->stepIcons = icons;
     spawner->noneStepSprite = "Steps/none";

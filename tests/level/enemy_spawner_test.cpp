@@ -274,8 +274,7 @@ TEST_F(Spawner, TheSequenceIsPlayedInOrderAndItsLastChunkRepeats) {
   EXPECT_EQ(Recorded(), (std::vector<Names>{{"Kappa"}, {"Grolm"}, {"Grolm"}, {"Grolm"}, {"Grolm"}}));
   EXPECT_EQ(spawner().recordedSpawns[3].beat.enemies[0].isLeft, true);  // from its first beat again
   EXPECT_EQ(label->text, "Diff: 2");
-  EXPECT_EQ(scene.normalTempoCalls, 1);
-  EXPECT_EQ(scene.doubleTempoCalls, 1);
+  EXPECT_EQ(scene.doubleTempoCalls, 1);  // the double-tempo level's chunk only
 }
 
 TEST_F(Spawner, AnEntryMatchingNoLevelReplaysThePreviousChunkFromItsStart) {
@@ -315,7 +314,7 @@ TEST_F(Spawner, ACustomSongPicksByLoudnessAndTheLaterOfTwoWindowsOnTheirBound) {
   scene.magnitude = 9;
   spawner().OnBeat();
   EXPECT_EQ(Recorded(), (std::vector<Names>{{"Grolm"}, {"Grolm"}, {"Kappa"}, {"Kappa"}}));
-  EXPECT_EQ(scene.doubleTempoCalls + scene.normalTempoCalls, 0);
+  EXPECT_EQ(scene.doubleTempoCalls, 0);
 }
 
 TEST_F(Spawner, ATournamentSkipsItsFirstChunkUntilARestart) {
@@ -329,7 +328,7 @@ TEST_F(Spawner, ATournamentSkipsItsFirstChunkUntilARestart) {
   EXPECT_EQ(Recorded(), (std::vector<Names>{{"Grolm"}}));
   // A restart re-picks through the game controller, which asks by loudness:
   // in a tournament that is the sequence again, from its first entry.
-  spawner().hooks.restartRun = [&] { spawner().ChooseChunkByMagnitude(); };
+  scene.clock->restartRun.Add([&] { spawner().ChooseChunkByMagnitude(); });
   spawner().RestartLevel();
   EXPECT_TRUE(spawner().recordedSpawns.empty());
   EXPECT_TRUE(spawner().leftLane.empty());
@@ -506,8 +505,8 @@ TEST_F(Spawner, SetChunkPlaysTheTutorialsChunkOnceAndResetChunkStops) {
 TEST_F(Spawner, NothingSpawnsInTestModeOrWhileSpawningIsPaused) {
   Levels({Level(0, {Beat({Entry("Kappa", true)})})}, {0});
   Start();
-  bool testMode = true;
-  spawner().hooks.testMode = [&] { return testMode; };
+  bool& testMode = scene.clock->testMode;
+  testMode = true;
   spawner().FreezeLanes();
   spawner().OnBeat();
   spawner().OnBeat();
@@ -522,11 +521,9 @@ TEST_F(Spawner, NothingSpawnsInTestModeOrWhileSpawningIsPaused) {
 TEST_F(Spawner, RestartStartsTheRunAfreshAndTheControlsSetTheTimeScale) {
   Levels({Level(0, {Beat({Entry("Kappa", true)}), Beat({Entry("Kappa", true)})})}, {0});
   Start();
-  int playerResets = 0, runRestarts = 0, zoneResets = 0, adverts = 0;
-  spawner().hooks.resetPlayerForRun = [&] { ++playerResets; };
-  spawner().hooks.restartRun = [&] { ++runRestarts; };
-  spawner().hooks.resetZone = [&] { ++zoneResets; };
-  spawner().hooks.showAdvert = [&] { ++adverts; };
+  // The fighter, the controller and the zone start again on the run clock's news.
+  int restarts = 0;
+  scene.clock->restartRun.Add([&] { ++restarts; });
   spawner().OnBeat();
   spawner().SpawnBatch({Entry("Miniboss", false)});
   spawner().FreezeLanes();
@@ -536,7 +533,6 @@ TEST_F(Spawner, RestartStartsTheRunAfreshAndTheControlsSetTheTimeScale) {
   spawner().PauseButtonClick();
   EXPECT_EQ(platform::Time::timeScale(), 0);
   EXPECT_TRUE(panel->activeSelf());
-  EXPECT_EQ(adverts, 1);
 
   spawner().RestartLevel();
   EXPECT_EQ(platform::Time::timeScale(), 1);
@@ -549,7 +545,7 @@ TEST_F(Spawner, RestartStartsTheRunAfreshAndTheControlsSetTheTimeScale) {
   EXPECT_FALSE(spawner().spawnPaused);
   EXPECT_FALSE(spawner().AreLanesFrozen());
   EXPECT_FLOAT_EQ(spawner().laneSpeed, 1);
-  EXPECT_EQ(playerResets + runRestarts + zoneResets, 3);
+  EXPECT_EQ(restarts, 1);
 
   spawner().PauseButtonClick();
   spawner().PauseButtonClick();

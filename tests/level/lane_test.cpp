@@ -128,8 +128,7 @@ TEST_F(LaneWalk, TheVisualOffsetDrawsTheWalkAheadAndLeavesTheFightAlone) {
       {"100 ms in double tempo", 0.1f, true, false, 6},
       {"100 ms while paused", 0.1f, false, true, 0},
   };
-  float offset = 0;
-  spawner().hooks.visualOffset = [&offset] { return offset; };
+  float& offset = scene.clock->visualOffset;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     offset = c.offset;

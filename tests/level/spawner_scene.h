@@ -1,14 +1,17 @@
 #pragma once
 // A play scene reduced to what the spawner needs: a level manager, a field
-// root, pools of stand-in enemies named after their kinds and hooks that read
-// the fixture's own fighter x, song time and tempo.
+// root, pools of stand-in enemies named after their kinds, and the run clock,
+// the fighter's place and the lane field whose values the fixture sets.
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "level/enemy_spawner.h"
+#include "level/fighter_place.h"
 #include "level/lane_enemy.h"
+#include "level/lane_field.h"
+#include "level/run_clock.h"
 #include "platform/engine.h"
 #include "play/level_manager.h"
 
@@ -61,15 +64,17 @@ inline StandInEnemy* AsStandIn(LaneEnemy* enemy) { return static_cast<StandInEne
 
 struct SpawnerScene {
   platform::Engine engine;
-  float playerX = 0;
-  float songTime = 0;
-  float bpm = 100;
-  float fieldWidth = 100;
-  bool doubleTempo = false;
-  bool paused = false;
+  RunClock* clock = engine.CreateObject("RunClock")->AddComponent<RunClock>();
+  FighterPlace* place = engine.CreateObject("Fighter")->AddComponent<FighterPlace>();
+  LaneField* laneField = engine.CreateObject("LaneField")->AddComponent<LaneField>();
+  float& playerX = place->x;
+  float& songTime = clock->songTime;
+  float& bpm = clock->bpm;
+  float& fieldWidth = laneField->fieldWidth;
+  bool& doubleTempo = clock->doubleTempo;
+  bool& paused = clock->paused;
   float magnitude = 0;
   int doubleTempoCalls = 0;
-  int normalTempoCalls = 0;
   std::vector<RecordedBeatSpawn> replaySpawns;
   std::vector<MinibossSteps> replaySteps;
   LevelManager* manager = nullptr;
@@ -78,6 +83,10 @@ struct SpawnerScene {
 
   SpawnerScene() {
     StandInEnemy::playerX = &playerX;
+    bpm = 100;
+    fieldWidth = 100;
+    clock->doubleTempoWanted.Add([this] { ++doubleTempoCalls; });
+    clock->averageMagnitudeWanted.Add([this](float& m) { m = magnitude; });
     manager = engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
     for (const char* kind : {"Kappa", "Kappa_fast", "Grolm", "Jumper", "Miniboss", "Kappa_ghost", "Grolm_stone"}) {
       const std::string name = kind;
@@ -99,18 +108,8 @@ struct SpawnerScene {
     spawner = object->AddComponent<EnemySpawner>();
     spawner->fieldRoot = field;
     for (const auto& [kind, count] : counts) spawner->poolSpecs.push_back({kind, kind, count});
-    SpawnerHooks& h = spawner->hooks;
-    h.bpm = [this] { return bpm; };
-    h.songTime = [this] { return songTime; };
-    h.paused = [this] { return paused; };
-    h.doubleTempo = [this] { return doubleTempo; };
-    h.setDoubleTempo = [this] { ++doubleTempoCalls; };
-    h.setNormalTempo = [this] { ++normalTempoCalls; };
-    h.currentAverageMagnitude = [this] { return magnitude; };
-    h.playerX = [this] { return playerX; };
-    h.fieldWidth = [this] { return fieldWidth; };
-    h.replayBeatSpawns = [this] { return replaySpawns; };
-    h.replayMinibossSteps = [this] { return replaySteps; };
+    spawner->replayBeatSpawns = [this] { return replaySpawns; };
+    spawner->replayMinibossSteps = [this] { return replaySteps; };
     engine.StepWithDelta(0);     // Start: the pools are filled
     engine.StepWithDelta(0.1);  // the pooled enemies have started and wait inactive
     return *spawner;

@@ -29,8 +29,8 @@
 #include "platform/xml_record.h"
 #include "play/custom_song.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/scene_names.h"
 #include "platform/record_layouts.h"
 #include "support/temp_folder.h"
 
@@ -395,6 +395,8 @@ TEST_F(CustomTrackScreenTest, ALongNameIsCutToFortyCharactersAndPlayHandsTheCutN
   EXPECT_EQ(FrontEnd::Pick()->difficulty, Difficulty::Hard);
   EXPECT_TRUE(FrontEnd::Pick()->custom.fromCustomScreen);
   EXPECT_EQ(FrontEnd::Pick()->custom.bpm, level.currentTrack.bpm);
+  ASSERT_TRUE(FrontEnd::Pick()->waveform) << "the run shows the waveform the screen drew";
+  EXPECT_EQ(FrontEnd::Pick()->waveform, screen.waveform->shown());
   // What the menus keep for their next start.
   EXPECT_EQ(FrontEnd::memory().songPath, path);
   EXPECT_FALSE(FrontEnd::memory().useDefaultTrack);

@@ -18,7 +18,7 @@
 #include "platform/presentation.h"
 #include "platform/prefs.h"
 #include "platform/ui/ui_input.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "support/temp_folder.h"
 
 namespace bb {

@@ -28,8 +28,8 @@
 #include "platform/random.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_input.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/scene_names.h"
 #include "shell/menus.h"
 
 namespace bb {

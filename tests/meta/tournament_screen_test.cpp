@@ -20,8 +20,8 @@
 #include "platform/prefs.h"
 #include "platform/presentation.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
-#include "play/scene_names.h"
+#include "audio/menu_audio.h"
+#include "level/scene_names.h"
 #include "shell/menus.h"
 #include "shell/region_lookup.h"
 

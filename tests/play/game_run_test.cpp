@@ -12,6 +12,7 @@
 #include "play/game_controller.h"
 #include "play/local_score_table.h"
 #include "play/play_world.h"
+#include "play/waveform_display.h"
 
 namespace bb {
 namespace {
@@ -263,6 +264,32 @@ TEST_F(CustomRun, PreparationSetsTheIntensityWindowsAndAnEightBeatStartPause) {
   ASSERT_GT(f, 0);
   EXPECT_FLOAT_EQ(g.CurrentAverageMagnitude(), static_cast<float>(f) + 14.5f);
   EXPECT_TRUE(log.Contains("Analyzing volume data from " + std::to_string(f) + " to " + std::to_string(f + 30)));
+}
+
+// The song's waveform shows once the run is prepared, filled as far as the
+// song has played, and empty again when the run restarts.
+TEST_F(CustomRun, TheWaveformShowsAndFillsAsTheSongPlays) {
+  auto picture = std::make_shared<platform::PngImage>(platform::PngImage::Blank(40, 8));
+  world.level->currentTrack.waveform = picture;
+  platform::GameObject* wave = world.engine.CreateObject("wave");
+  auto* display = wave->AddComponent<WaveformDisplay>();
+  display->background = wave->AddComponent<platform::Image>();
+  display->fill = wave->AddComponent<platform::Image>();
+  display->SetWaveform(nullptr);
+  auto& g = *world.controller;
+  g.waveformDisplay = display;
+  EXPECT_FALSE(display->fill->enabled());
+  ASSERT_TRUE(world.StepUntilRunning());
+  EXPECT_EQ(display->shown(), picture);
+  EXPECT_TRUE(display->background->enabled());
+  EXPECT_TRUE(display->fill->enabled());
+  while (g.initialising) world.engine.Step();
+  world.engine.StepFrames(90);
+  ASSERT_GT(g.songTime, 1.0f);
+  EXPECT_NEAR(display->fill->fillAmount, g.songTime / g.songLength, 1e-4f);
+  g.RestartRun();
+  world.engine.StepFrames(1);
+  EXPECT_LT(display->fill->fillAmount, 2.0f / 30 / g.songLength);
 }
 
 TEST_F(CustomRun, ARestartChoosesAChunkByLoudnessASecondLater) {

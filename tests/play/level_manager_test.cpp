@@ -19,10 +19,10 @@
 #include "platform/presentation.h"
 #include "platform/ui/button.h"
 #include "play/level_manager.h"
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 #include "play/menu_button.h"
 #include "play/scene_button.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/tutorial_button.h"
 
 namespace bb {

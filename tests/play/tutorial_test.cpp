@@ -29,7 +29,7 @@
 #include "play/main_action_config.h"
 #include "play/play_hud.h"
 #include "play/play_world.h"
-#include "play/scene_names.h"
+#include "level/scene_names.h"
 #include "play/tutorial.h"
 #include "shell/tutorial_scene.h"
 #include "support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "play/play_text.h"
+#include "level/play_text.h"
 
 #include "platform/localization.h"
 

@@ -1,4 +1,4 @@
-#include "play/menu_audio.h"
+#include "audio/menu_audio.h"
 
 #include "platform/engine.h"
 
