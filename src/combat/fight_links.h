@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "combat/weapon_type.h"
+#include "level/beat_length.h"
 #include "platform/game_object.h"
 
 namespace bb {
@@ -43,8 +44,8 @@ struct FightHooks {
   float DashDuration() const { return dashDuration ? dashDuration() : 0.0f; }
   bool PlayerInvulnerable() const { return playerInvulnerable && playerInvulnerable(); }
   WeaponType PlayerWeapon() const { return playerWeapon ? playerWeapon() : WeaponType::None; }
-  float Bpm() const { return bpm ? bpm() : 100.0f; }
-  float BeatDuration() const { return beatDuration ? beatDuration() : 60.0f / Bpm(); }
+  float Bpm() const { return bpm ? bpm() : kFallbackBpm; }
+  float BeatDuration() const { return beatDuration ? beatDuration() : BeatSeconds(0, Bpm()); }
   bool DamagePlayer(bool isLeft, int damage) const { return damagePlayer ? damagePlayer(isLeft, damage) : true; }
   void HealPlayer(int amount, bool fromAbility) const {
     if (healPlayer) healPlayer(amount, fromAbility);

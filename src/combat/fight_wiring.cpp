@@ -4,6 +4,7 @@
 #include "combat/lane_strikes.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
+#include "level/beat_length.h"
 #include "level/enemy_spawner.h"
 #include "play/game_controller.h"
 
@@ -35,10 +36,9 @@ void ConnectFightHooks(FightHooks& h) {
   h.arenaCreated = [](ArenaScenery* arena) {
     if (Fighter()) Fighter()->arena = arena;
   };
-  h.bpm = [] { return Controller() && Controller()->bpm > 0 ? Controller()->bpm : 100.0f; };
+  h.bpm = [] { return KnownBpm(Controller() ? Controller()->bpm : 0.0f); };
   h.beatDuration = [] {
-    if (Controller() && Controller()->beatDuration > 0) return Controller()->beatDuration;
-    return 0.6f;
+    return Controller() ? BeatSeconds(Controller()->beatDuration, Controller()->bpm) : BeatSeconds(0, 0);
   };
   h.enemyKilled = [] {
     if (Controller()) Controller()->EnemyKilled();
@@ -55,10 +55,9 @@ void ConnectFightHooks(FightHooks& h) {
 }
 
 void ConnectSpawnerHooks(SpawnerHooks& h) {
-  h.bpm = [] { return Controller() && Controller()->bpm > 0 ? Controller()->bpm : 100.0f; };
+  h.bpm = [] { return KnownBpm(Controller() ? Controller()->bpm : 0.0f); };
   h.beatDuration = [] {
-    if (Controller() && Controller()->beatDuration > 0) return Controller()->beatDuration;
-    return 0.6f;
+    return Controller() ? BeatSeconds(Controller()->beatDuration, Controller()->bpm) : BeatSeconds(0, 0);
   };
   h.songTime = [] { return Controller() ? Controller()->songTime : 0.0f; };
   h.paused = [] { return Controller() && Controller()->paused; };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/blow_rules.h"
 #include "combat/lane_jump.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
@@ -67,10 +68,11 @@ void MinibossEnemy::ShowSteps(int first) const {
 bool MinibossEnemy::TakeHit(AttackType type, int damage) {
   // In the air it already heads the other lane; a blow then changes nothing.
   if (dying || jumpingOver) return false;
-  if (armoured && type != AttackType::ChargedHit) return false;
+  // An armoured phase lets a charged strike through, nothing else.
+  if (armoured && !blows::Admits(blows::kChargeOnly, type, damage)) return false;
   StartDamageAnimation();
-  // An ordinary strike costs one phase whatever its damage (the scythe's 10 too).
-  health -= type == AttackType::Hit ? 1 : damage;
+  // An ordinary strike costs one phase whatever its damage (the scythe's too).
+  health -= blows::MinibossPhasesTaken(type, damage);
   jumpDelta = JumpDeltaFrom(DistanceToPlayer());
 
   if (health <= 0) {

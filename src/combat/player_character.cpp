@@ -7,6 +7,7 @@
 #include "combat/arena_scenery.h"
 #include "combat/fight_particles.h"
 #include "combat/lane_strikes.h"
+#include "level/beat_length.h"
 #include "level/run_counts.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
@@ -305,8 +306,7 @@ void PlayerCharacter::Strike(bool left) {
     return;
   }
   const int c = charge;
-  float slide = 0;
-  bool nothing = true;
+  LaneBlow blow;
   // A kill counts for the weapon that dealt it, and a weapon it wins starts
   // with every use it was given: the blow that won it is not one of them.
   const WeaponType held = weapon;
@@ -315,12 +315,12 @@ void PlayerCharacter::Strike(bool left) {
   if (c > 0) {
     charge = 0;
     if (chargeGauge) chargeGauge->fillAmount = 0;
-    if (lanes) nothing = lanes->PierceLane(left, slide, c + 1);
+    if (lanes) blow = lanes->PierceLane(left, blows::ChargedDamage(c));
   } else if (lanes) {
-    nothing = lanes->StrikeLane(left, slide);
+    blow = lanes->StrikeLane(left);
   }
   strikeWeapon_.reset();
-  if (nothing) return;
+  if (!blow.landed) return;
   if (Zone()) Zone()->ShrinkStep();
   AttachEffects(left);
   if (c == 0) {
@@ -332,8 +332,8 @@ void PlayerCharacter::Strike(bool left) {
   dashElapsed = 0;
   dashing = true;
   dashTarget = dashStart;
-  dashTarget.x += left ? -slide : slide;
-  if (slide != 0) FightParticles::Dash(gameObject().WorldPosition(), left);
+  dashTarget.x += left ? -blow.dashUnits : blow.dashUnits;
+  if (blow.dashUnits != 0) FightParticles::Dash(gameObject().WorldPosition(), left);
   if (held != WeaponType::None && !weaponWon_) UseWeapon();
 }
 
@@ -868,12 +868,12 @@ void PlayerCharacter::PlayVoice(const std::shared_ptr<platform::AudioClip>& clip
 
 float PlayerCharacter::BeatDuration() const {
   const GameController* controller = Controller();
-  return controller && controller->beatDuration > 0 ? controller->beatDuration : 60.0f / Bpm();
+  return BeatSeconds(controller ? controller->beatDuration : 0.0f, Bpm());
 }
 
 float PlayerCharacter::Bpm() const {
   const GameController* controller = Controller();
-  return controller && controller->bpm > 0 ? controller->bpm : 100.0f;
+  return KnownBpm(controller ? controller->bpm : 0.0f);
 }
 
 float PlayerCharacter::SongTime() const { return Controller() ? Controller()->songTime : 0.0f; }

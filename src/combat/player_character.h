@@ -15,6 +15,7 @@
 
 #include "combat/action_direction.h"
 #include "combat/attack_sounds.h"
+#include "combat/blow_rules.h"
 #include "combat/player_anim_state.h"
 #include "combat/recorded_hit.h"
 #include "combat/weapon_type.h"
@@ -40,7 +41,7 @@ class PlayerCharacter : public platform::Behaviour {
  public:
   static inline PlayerCharacter* Instance = nullptr;
   static constexpr float kDiscSpeed = 1000;
-  static constexpr int kMaxCharge = 5;
+  static constexpr int kMaxCharge = blows::kMaxCharge;
   ~PlayerCharacter() override;
 
   // ---- set on the scene object

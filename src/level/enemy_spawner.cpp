@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "level/beat_length.h"
 #include "level/enemy_kind.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -472,8 +473,8 @@ void EnemySpawner::PauseButtonClick() {
 
 // ---- what the collaborators say ----------------------------------------------
 
-float EnemySpawner::Bpm() const { return hooks.bpm ? hooks.bpm() : 100.0f; }
-float EnemySpawner::BeatDuration() const { return hooks.beatDuration ? hooks.beatDuration() : 60.0f / Bpm(); }
+float EnemySpawner::Bpm() const { return hooks.bpm ? hooks.bpm() : kFallbackBpm; }
+float EnemySpawner::BeatDuration() const { return hooks.beatDuration ? hooks.beatDuration() : BeatSeconds(0, Bpm()); }
 float EnemySpawner::SongTime() const { return hooks.songTime ? hooks.songTime() : 0.0f; }
 float EnemySpawner::PlayerX() const { return hooks.playerX ? hooks.playerX() : 0.0f; }
 float EnemySpawner::FieldWidth() const { return hooks.fieldWidth ? hooks.fieldWidth() : 0.0f; }
