@@ -523,10 +523,10 @@ int main(int argc, char** argv) {
   if (options->Has("--serialization-test")) return bb::RunSerializationTest();
   if (options->Has("--dump-rules")) {
     const auto scene = bb::MainActionConfig::Load();
-    std::string error;
-    const auto rules = scene ? bb::BlowRulesJson(*scene, &error) : std::nullopt;
+    std::string why = "the play scene did not load";
+    const auto rules = scene ? bb::BlowRulesJson(*scene, &why) : std::nullopt;
     if (!rules) {
-      std::fprintf(stderr, "beatbrawl: no blow rules: %s\n", scene ? error.c_str() : "the play scene did not load");
+      std::fprintf(stderr, "beatbrawl: no blow rules: %s\n", why.c_str());
       return 1;
     }
     std::fputs(rules->c_str(), stdout);

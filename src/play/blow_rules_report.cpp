@@ -1,6 +1,7 @@
 #include "play/blow_rules_report.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "level/enemy_kind.h"
 #include "platform/record.h"
@@ -12,14 +13,11 @@ std::string Bool(bool value) { return value ? "true" : "false"; }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// The shortest text that reads back as the same float ("160", "0.6").
 std::string Number(float value) {
-  std::string text = std::to_string(value);
-  // "160.000000" -> "160", "0.600000" -> "0.6"
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  return text;
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
 }
 
 // Blows at the start of a jumper's pattern that it leaps at.
