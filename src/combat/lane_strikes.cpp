@@ -200,7 +200,7 @@ void LaneStrikes::UpdateProjectiles() {
     const float r = discX - playerX;
     discX += dt * disc->speed * scale * (disc->isLeft ? -1.0f : 1.0f);
     bool gone = false;
-    if (std::fabs(r) > ThrownDisc::kRange) {
+    if (std::fabs(r) > ThrownDisc::kRangeUnits) {
       disc->Impact();
       gone = true;
     } else if (Lane* lane = OwnLane(disc->isLeft)) {

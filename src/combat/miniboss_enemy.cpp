@@ -19,8 +19,8 @@ using platform::WaitSeconds;
 namespace {
 constexpr float kJumpSeconds = 0.1f;
 constexpr float kKnockbackSlideSeconds = 0.08f;
-constexpr float kPlainKnockback = 150;
-constexpr float kBounceExtra = 200;
+constexpr float kPlainKnockbackUnits = 150;
+constexpr float kBounceExtraUnits = 200;
 constexpr float kDeathSeconds = 1.5f;
 }  // namespace
 
@@ -160,14 +160,14 @@ void MinibossEnemy::PlaceAt(float newX) {
 // ---- moves -------------------------------------------------------------------
 
 void MinibossEnemy::BounceBack() {
-  const float a = BaseReachOwnSide() + kBounceExtra;
+  const float a = BaseReachOwnSide() + kBounceExtraUnits;
   if (a <= 0) return;
   if (animState != EnemyAnimState::Dash) PlayState(EnemyAnimState::Dash, false);
   SlideBy(isLeft ? -a : a, KnockbackSeconds());
 }
 
 platform::Routine MinibossEnemy::KnockbackRoutine() {
-  const float r = BaseReachOwnSide() + (armoured ? armouredKnockback : kPlainKnockback);
+  const float r = BaseReachOwnSide() + (armoured ? armouredKnockback : kPlainKnockbackUnits);
   co_await WaitSeconds(Hooks().DashDuration());
   SlideBy(isLeft ? -r : r, kKnockbackSlideSeconds);
   co_await WaitSeconds(kKnockbackSlideSeconds);

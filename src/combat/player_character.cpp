@@ -299,7 +299,7 @@ void PlayerCharacter::Strike(bool left) {
   }
   LaneStrikes* lanes = LaneStrikes::Instance;
   if (weapon == WeaponType::WeaponDisc) {
-    if (lanes) lanes->LaunchProjectile(left, kDiscSpeed);
+    if (lanes) lanes->LaunchProjectile(left, kDiscUnitsPerSecond);
     AttachEffects(left);
     StrikeAnimation();
     UseWeapon();

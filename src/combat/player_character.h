@@ -40,7 +40,7 @@ using InputAction = platform::TouchAction;
 class PlayerCharacter : public platform::Behaviour {
  public:
   static inline PlayerCharacter* Instance = nullptr;
-  static constexpr float kDiscSpeed = 1000;
+  static constexpr float kDiscUnitsPerSecond = 1000;
   static constexpr int kMaxCharge = blows::kMaxCharge;
   ~PlayerCharacter() override;
 
