@@ -229,7 +229,8 @@ void LaneStrikes::PushBackLaneHead(bool isLeft) {
   const float d = std::fabs(head->DistanceToPlayer());
   const float delta = isLeft ? d - StrikeZone::Instance->reachLeft : StrikeZone::Instance->reachRight - d;
   const GameController* controller = GameController::Instance;
-  const float beat = controller ? BeatSeconds(controller->beatDuration, controller->bpm) : FightLinks::Hooks().BeatDuration();
+  const float beat =
+      controller ? BeatSeconds(controller->beatDuration, controller->bpm) : FightLinks::Hooks().BeatDuration();
   head->SlideBy(delta, Spawner()->knockbackBeats * beat);
 }
 

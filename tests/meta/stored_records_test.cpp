@@ -47,7 +47,8 @@ TEST(StoredRecords, ReplaysReadAndWriteBack) {
                         12.345678f}};
   // Saved before the judgement and the blows taken were kept.
   replay.actions = {
-      RecordedAction{ActionDirection::Left, 12.5f, ActionSnapshot{-2.5f, {{id, -1.2345679f}}}, std::nullopt, std::nullopt},
+      RecordedAction{ActionDirection::Left, 12.5f, ActionSnapshot{-2.5f, {{id, -1.2345679f}}}, std::nullopt,
+                     std::nullopt},
       RecordedAction{ActionDirection::Up, 13.0001f, ActionSnapshot{}, std::nullopt, std::nullopt}};
   replay.minibossSteps = {
       MinibossSteps{{MinibossStep::Jump, MinibossStep::Armor, MinibossStep::Null, MinibossStep::None}}};
@@ -71,7 +72,9 @@ TEST(StoredRecords, TrackDescriptionAbilitiesAndScoresReadAndWriteBack) {
   const auto abilities = ReadXml<AbilityList>(abilityText, &error);
   ASSERT_TRUE(abilities) << error.Message();
   const std::vector<std::pair<std::string, AbilityState>> expected = {
-      {"Tough Skin", AbilityState::Active}, {"Hit & Run", AbilityState::Unlocked}, {"Wide Reach", AbilityState::Locked}};
+      {"Tough Skin", AbilityState::Active},
+      {"Hit & Run", AbilityState::Unlocked},
+      {"Wide Reach", AbilityState::Locked}};
   ASSERT_EQ(abilities->abilities.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(abilities->abilities[i].name, expected[i].first);
