@@ -22,6 +22,7 @@
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "play/blow_rules_report.h"
 #include "play/fight_shots.h"
 #include "meta/replay_run.h"
 #include "play/game_controller.h"
@@ -533,6 +534,17 @@ int main(int argc, char** argv) {
   bb::platform::Log::OpenFile(bb::platform::Paths::DataFolder() / "beatbrawl.log");
   bb::platform::Files::RemoveStaleTemporaries(bb::platform::Paths::DataFolder());
   if (options->Has("--serialization-test")) return bb::RunSerializationTest();
+  if (options->Has("--dump-rules")) {
+    const auto scene = bb::MainActionConfig::Load();
+    std::string why = "the play scene did not load";
+    const auto rules = scene ? bb::BlowRulesJson(*scene, &why) : std::nullopt;
+    if (!rules) {
+      std::fprintf(stderr, "beatbrawl: no blow rules: %s\n", why.c_str());
+      return 1;
+    }
+    std::fputs(rules->c_str(), stdout);
+    return 0;
+  }
   if (!options->makeTournament.empty()) return RunMakeTournament(*options);
   // --write-samples is the only flag that takes a value so far.
   if (options->Has("--write-samples")) return bb::RunWriteSamples(options->flagValues.front());

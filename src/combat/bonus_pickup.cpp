@@ -76,7 +76,7 @@ void BonusPickup::StrikePlayer() {
 }
 
 platform::Routine BonusPickup::HideSoon() {
-  co_await platform::WaitSeconds(kHideDelay);
+  co_await platform::WaitSeconds(kHideSeconds);
   gameObject().SetActive(false);
 }
 

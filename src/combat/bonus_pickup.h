@@ -12,7 +12,7 @@ namespace bb {
 
 class BonusPickup : public Enemy {
  public:
-  static constexpr float kHideDelay = 0.05f;
+  static constexpr float kHideSeconds = 0.05f;
 
   // ---- set on the template: what it gives when its spawn names no bonus
   BonusType pickupType = BonusType::ReachZone;  // ReachZone, Health or Force

@@ -1,9 +1,11 @@
 #include "combat/charge_only_enemy.h"
 
+#include "combat/blow_rules.h"
+
 namespace bb {
 
 bool ChargeOnlyEnemy::TakeHit(AttackType type, int damage) {
-  if (type != AttackType::ChargedHit) return false;
+  if (!blows::Admits(blows::kChargeOnly, type, damage)) return false;
   return TakeAcceptedBlow(damage);
 }
 

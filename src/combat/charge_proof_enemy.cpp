@@ -1,9 +1,11 @@
 #include "combat/charge_proof_enemy.h"
 
+#include "combat/blow_rules.h"
+
 namespace bb {
 
 bool ChargeProofEnemy::TakeHit(AttackType type, int damage) {
-  if (type == AttackType::ChargedHit) return false;
+  if (!blows::Admits(blows::kChargeProof, type, damage)) return false;
   return TakeAcceptedBlow(damage);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "combat/blow_rules.h"
 #include "combat/fight_particles.h"
 #include "combat/lane_strikes.h"
 #include "combat/player_character.h"
@@ -185,22 +186,13 @@ void Enemy::ToggleGroundMarker() {
 bool Enemy::TakeHit(AttackType type, int damage) {
   // Its death is already under way: a second blow must not grant the bonus or score again.
   if (dying) return false;
-  switch (armour) {
-    case ArmourType::Normal:
-      break;
-    case ArmourType::Armored:
-      if (type == AttackType::ChargedHit) return false;
-      break;
-    case ArmourType::Shielded:
-      // Only the scythe's strike, a charged strike or a disc gets past a shield.
-      if (damage != 10 && type != AttackType::ChargedHit && type != AttackType::Distant) return false;
-      break;
-    default:
-      platform::Log::Error("PROBLEM DESTROYING " + gameObject().name());
-      return false;
+  if (armour != ArmourType::Normal && armour != ArmourType::Shielded && armour != ArmourType::Armored) {
+    platform::Log::Error("PROBLEM DESTROYING " + gameObject().name());
+    return false;
   }
+  if (!blows::Admits(blows::GuardOf(armour), type, damage)) return false;
   Stun();
-  health = type == AttackType::Distant ? 0 : health - damage;
+  health = blows::HealthAfter(health, type, damage);
   if (health > 0) {
     if (armour == ArmourType::Normal) StartDamageAnimation();
     knockbackPending = true;

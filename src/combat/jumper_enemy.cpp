@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/blow_rules.h"
 #include "combat/lane_jump.h"
 #include "combat/lane_strikes.h"
 #include "combat/strike_zone.h"
@@ -30,9 +31,9 @@ bool JumperEnemy::TakeHit(AttackType type, int damage) {
   // second blow must neither move it back nor call the leap off.
   if (dying || jumpingOver || jumpPending) return false;
   CancelSlide();
-  health = type == AttackType::Distant ? 0 : health - damage;
+  health = blows::HealthAfter(health, type, damage);
   // A blow it leaps at never fells it, a charged one neither: the leap is its answer to that blow.
-  if (type != AttackType::Distant && JumpsAt(hitIndex)) health = std::max(health, 1);
+  if (!blows::FellsOutright(type) && JumpsAt(hitIndex)) health = std::max(health, 1);
   Stun();
   // It lands one reach step inside the zone's border on the other side,
   // wherever it was struck: over the fighter, then the distance in.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/blow_rules.h"
 #include "combat/enemy.h"
 #include "combat/player_character.h"
 #include "combat/strike_zone.h"
@@ -87,45 +88,43 @@ void LaneStrikes::LeapFromOpposite(bool isLeft) const {
 
 // ---- strikes -----------------------------------------------------------------
 
-bool LaneStrikes::StrikeLane(bool isLeft, float& slide) {
+LaneBlow LaneStrikes::StrikeLane(bool isLeft) {
   if (InSync()) {
     RunClock::Instance->syncStrike.Invoke();
-    slide = 0;
-    return false;
+    return {.landed = true, .dashUnits = 0};
   }
   Lane* own = OwnLane(isLeft);
-  if (!own) return true;
+  if (!own) return {};
   Enemy* target = nullptr;
   if (Reached(own->head())) target = CleanHead(*own);
   if (!target) {
     LeapFromOpposite(isLeft);
-    return true;
+    return {};
   }
   Lane* opposite = OppositeLane(isLeft);
   const bool otherInReach = Reached(opposite->head()) || Reached(Lane::Next(*target));
   if (otherInReach) Spawner()->SlowLanes();
   const float distance = std::fabs(target->DistanceToPlayer());
-  const bool scythe = PlayerCharacter::Instance && PlayerCharacter::Instance->weapon == WeaponType::WeaponScythe;
-  if (target->TakeHit(AttackType::Hit, scythe ? 10 : 1)) {
+  const WeaponType weapon = PlayerCharacter::Instance ? PlayerCharacter::Instance->weapon : WeaponType::None;
+  if (target->TakeHit(AttackType::Hit, blows::StrikeDamage(weapon))) {
     AddScore(platform::SaturatingMul(Multiplier(), target->scoreValue));
     Drop(*own, *target);
   }
-  slide = LungeOffset() + distance;
-  return false;
+  return {.landed = true, .dashUnits = LungeOffset() + distance};
 }
 
-bool LaneStrikes::PierceLane(bool isLeft, float& slide, int damage) {
+LaneBlow LaneStrikes::PierceLane(bool isLeft, int damage) {
   if (InSync()) {
     RunClock::Instance->syncStrike.Invoke();
-    slide = 0;
-    return false;
+    return {.landed = true, .dashUnits = 0};
   }
   Lane* own = OwnLane(isLeft);
-  if (!own) return true;
+  if (!own) return {};
   const float factor = PierceFactor(damage);
   int budget = damage;
   bool first = true;
-  bool slideSet = false;
+  LaneBlow blow{.landed = true, .dashUnits = 0};
+  bool dashSet = false;
   LaneEnemy* node = own->head();
   while (node) {
     if (!Reached(node)) break;
@@ -137,11 +136,12 @@ bool LaneStrikes::PierceLane(bool isLeft, float& slide, int damage) {
     }
     auto* enemy = dynamic_cast<Enemy*>(node);
     if (!enemy) break;
-    if (!slideSet) {
-      slide = LungeOffset() + std::fabs(enemy->DistanceToPlayer());
-      slideSet = true;
+    // The dash goes towards the first enemy struck.
+    if (!dashSet) {
+      blow.dashUnits = LungeOffset() + std::fabs(enemy->DistanceToPlayer());
+      dashSet = true;
     }
-    if (enemy->IsChargeProof()) return false;
+    if (enemy->IsChargeProof()) return blow;
     const int before = enemy->IsBonusPickup() ? 0 : enemy->CurrentHealth();
     LaneEnemy* next = Lane::Next(*enemy);
     const bool died = enemy->TakeHit(AttackType::ChargedHit, budget);
@@ -150,17 +150,17 @@ bool LaneStrikes::PierceLane(bool isLeft, float& slide, int damage) {
           std::ceil(static_cast<double>(factor) * static_cast<double>(platform::SaturatingMul(enemy->scoreValue, Multiplier())))));
       Drop(*own, *enemy);
     }
-    if (before >= budget) return false;
+    if (before >= budget) return blow;
     // A blow that neither killed nor took health (an enemy already dying)
     // cannot use up the budget: end here rather than strike it for ever.
-    if (!died && before <= 0) return false;
+    if (!died && before <= 0) return blow;
     first = false;
     budget -= before;
     if (died) node = next;
   }
-  if (!first) return false;
+  if (!first) return blow;
   LeapFromOpposite(isLeft);
-  return true;
+  return {};
 }
 
 // ---- thrown discs ------------------------------------------------------------
@@ -199,7 +199,7 @@ void LaneStrikes::UpdateProjectiles() {
     const float r = discX - playerX;
     discX += dt * disc->speed * scale * (disc->isLeft ? -1.0f : 1.0f);
     bool gone = false;
-    if (std::fabs(r) > ThrownDisc::kRange) {
+    if (std::fabs(r) > ThrownDisc::kRangeUnits) {
       disc->Impact();
       gone = true;
     } else if (Lane* lane = OwnLane(disc->isLeft)) {
@@ -207,7 +207,7 @@ void LaneStrikes::UpdateProjectiles() {
       const float d = head ? head->DistanceToPlayer() : 0.0f;
       if (head && (disc->isLeft ? d >= r : d <= r)) {
         disc->Impact();
-        if (head->TakeHit(AttackType::Distant, 1)) {
+        if (head->TakeHit(AttackType::Distant, blows::kDiscDamage)) {
           AddScore(platform::SaturatingMul(Multiplier(), head->scoreValue));
           Drop(*lane, *head);
         }
@@ -227,7 +227,7 @@ void LaneStrikes::PushBackLaneHead(bool isLeft) {
   if (!head || !Reached(head) || !StrikeZone::Instance) return;
   const float d = std::fabs(head->DistanceToPlayer());
   const float delta = isLeft ? d - StrikeZone::Instance->reachLeft : StrikeZone::Instance->reachRight - d;
-  const float beat = RunClock::Instance ? RunClock::Instance->beatDuration : RunClock::BeatDuration();
+  const float beat = RunClock::BeatDuration();
   head->SlideBy(delta, Spawner()->knockbackBeats * beat);
 }
 

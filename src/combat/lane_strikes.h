@@ -18,6 +18,16 @@ namespace bb {
 
 class Enemy;
 
+// What a strike at a lane did.
+struct LaneBlow {
+  // False when there was nothing to strike: a blow into empty air, which
+  // neither dashes nor plays the strike.
+  bool landed = false;
+  // How far the fighter dashes towards the enemy struck, in lane units (0 in
+  // the sync phase and when nothing was struck).
+  float dashUnits = 0;
+};
+
 class LaneStrikes : public platform::Behaviour {
  public:
   static inline LaneStrikes* Instance = nullptr;
@@ -33,9 +43,10 @@ class LaneStrikes : public platform::Behaviour {
   // The flying discs, in launch order.
   std::vector<ThrownDisc*> discs;
 
-  // Both true when there was nothing to strike; `slide` is the dash length.
-  bool StrikeLane(bool isLeft, float& slide);
-  bool PierceLane(bool isLeft, float& slide, int damage);
+  // An ordinary strike at the head of the lane on side `isLeft`.
+  LaneBlow StrikeLane(bool isLeft);
+  // A charged strike of `damage` through the lane's enemies in reach, from the head out.
+  LaneBlow PierceLane(bool isLeft, int damage);
   ThrownDisc* LaunchProjectile(bool isLeft, float speed);
   void UpdateProjectiles();
   // The lane-head moves the enemies ask for are virtual, so a test can stand

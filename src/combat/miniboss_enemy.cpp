@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/blow_rules.h"
 #include "combat/lane_jump.h"
 #include "combat/lane_strikes.h"
 #include "combat/strike_zone.h"
@@ -19,8 +20,8 @@ using platform::WaitSeconds;
 namespace {
 constexpr float kJumpSeconds = 0.1f;
 constexpr float kKnockbackSlideSeconds = 0.08f;
-constexpr float kPlainKnockback = 150;
-constexpr float kBounceExtra = 200;
+constexpr float kPlainKnockbackUnits = 150;
+constexpr float kBounceExtraUnits = 200;
 constexpr float kDeathSeconds = 1.5f;
 }  // namespace
 
@@ -68,10 +69,11 @@ void MinibossEnemy::ShowSteps(int first) const {
 bool MinibossEnemy::TakeHit(AttackType type, int damage) {
   // In the air it already heads the other lane; a blow then changes nothing.
   if (dying || jumpingOver) return false;
-  if (armoured && type != AttackType::ChargedHit) return false;
+  // An armoured phase lets a charged strike through, nothing else.
+  if (armoured && !blows::Admits(blows::kChargeOnly, type, damage)) return false;
   StartDamageAnimation();
-  // An ordinary strike costs one phase whatever its damage (the scythe's 10 too).
-  health -= type == AttackType::Hit ? 1 : damage;
+  // An ordinary strike costs one phase whatever its damage (the scythe's too).
+  health -= blows::MinibossPhasesTaken(type, damage);
   jumpDelta = JumpDeltaFrom(DistanceToPlayer());
 
   if (health <= 0) {
@@ -159,14 +161,14 @@ void MinibossEnemy::PlaceAt(float newX) {
 // ---- moves -------------------------------------------------------------------
 
 void MinibossEnemy::BounceBack() {
-  const float a = BaseReachOwnSide() + kBounceExtra;
+  const float a = BaseReachOwnSide() + kBounceExtraUnits;
   if (a <= 0) return;
   if (animState != EnemyAnimState::Dash) PlayState(EnemyAnimState::Dash, false);
   SlideBy(isLeft ? -a : a, KnockbackSeconds());
 }
 
 platform::Routine MinibossEnemy::KnockbackRoutine() {
-  const float r = BaseReachOwnSide() + (armoured ? armouredKnockback : kPlainKnockback);
+  const float r = BaseReachOwnSide() + (armoured ? armouredKnockback : kPlainKnockbackUnits);
   co_await WaitSeconds(FighterDashSeconds());
   SlideBy(isLeft ? -r : r, kKnockbackSlideSeconds);
   co_await WaitSeconds(kKnockbackSlideSeconds);

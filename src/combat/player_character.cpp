@@ -7,6 +7,7 @@
 #include "combat/arena_scenery.h"
 #include "combat/fight_particles.h"
 #include "combat/lane_strikes.h"
+#include "level/beat_length.h"
 #include "level/run_counts.h"
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
@@ -292,15 +293,14 @@ void PlayerCharacter::Strike(bool left) {
   }
   LaneStrikes* lanes = LaneStrikes::Instance;
   if (weapon == WeaponType::WeaponDisc) {
-    if (lanes) lanes->LaunchProjectile(left, kDiscSpeed);
+    if (lanes) lanes->LaunchProjectile(left, kDiscUnitsPerSecond);
     AttachEffects(left);
     StrikeAnimation();
     UseWeapon();
     return;
   }
   const int c = charge;
-  float slide = 0;
-  bool nothing = true;
+  LaneBlow blow;
   // A kill counts for the weapon that dealt it, and a weapon it wins starts
   // with every use it was given: the blow that won it is not one of them.
   const WeaponType held = weapon;
@@ -309,12 +309,12 @@ void PlayerCharacter::Strike(bool left) {
   if (c > 0) {
     charge = 0;
     if (chargeGauge) chargeGauge->fillAmount = 0;
-    if (lanes) nothing = lanes->PierceLane(left, slide, c + 1);
+    if (lanes) blow = lanes->PierceLane(left, blows::ChargedDamage(c));
   } else if (lanes) {
-    nothing = lanes->StrikeLane(left, slide);
+    blow = lanes->StrikeLane(left);
   }
   strikeWeapon_.reset();
-  if (nothing) return;
+  if (!blow.landed) return;
   if (Zone()) Zone()->ShrinkStep();
   AttachEffects(left);
   if (c == 0) {
@@ -326,8 +326,8 @@ void PlayerCharacter::Strike(bool left) {
   dashElapsed = 0;
   dashing = true;
   dashTarget = dashStart;
-  dashTarget.x += left ? -slide : slide;
-  if (slide != 0) FightParticles::Dash(gameObject().WorldPosition(), left);
+  dashTarget.x += left ? -blow.dashUnits : blow.dashUnits;
+  if (blow.dashUnits != 0) FightParticles::Dash(gameObject().WorldPosition(), left);
   if (held != WeaponType::None && !weaponWon_) UseWeapon();
 }
 

@@ -15,6 +15,7 @@
 
 #include "combat/action_direction.h"
 #include "combat/attack_sounds.h"
+#include "combat/blow_rules.h"
 #include "combat/player_anim_state.h"
 #include "combat/recorded_hit.h"
 #include "combat/weapon_type.h"
@@ -40,8 +41,8 @@ using InputAction = platform::TouchAction;
 class PlayerCharacter : public FighterPlace {
  public:
   static inline PlayerCharacter* Instance = nullptr;
-  static constexpr float kDiscSpeed = 1000;
-  static constexpr int kMaxCharge = 5;
+  static constexpr float kDiscUnitsPerSecond = 1000;
+  static constexpr int kMaxCharge = blows::kMaxCharge;
   ~PlayerCharacter() override;
 
   // ---- set on the scene object

@@ -14,7 +14,7 @@ namespace bb {
 
 class ThrownDisc : public platform::Behaviour {
  public:
-  static constexpr float kRange = 2000;
+  static constexpr float kRangeUnits = 2000;
   static constexpr float kDestroyDelay = 0.5f;
 
   float speed = 0;  // field units per second before the lane speed scale

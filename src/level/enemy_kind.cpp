@@ -23,6 +23,8 @@ constexpr std::array<EnemyKind, 12> kKinds{{
 
 }  // namespace
 
+std::span<const EnemyKind> AllEnemyKinds() { return kKinds; }
+
 std::string_view KindKey(std::string_view prefabPath) {
   const size_t slash = prefabPath.rfind('/');
   return slash == std::string_view::npos ? prefabPath : prefabPath.substr(slash + 1);
@@ -30,7 +32,7 @@ std::string_view KindKey(std::string_view prefabPath) {
 
 std::optional<EnemyKind> FindEnemyKind(std::string_view prefabPath) {
   const std::string_view key = KindKey(prefabPath);
-  for (const EnemyKind& kind : kKinds) {
+  for (const EnemyKind& kind : AllEnemyKinds()) {
     if (kind.key == key) return kind;
   }
   return std::nullopt;

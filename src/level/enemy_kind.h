@@ -4,6 +4,7 @@
 // and the armour the enemy wears. Keys are case-sensitive and compared whole.
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "level/armour_type.h"
@@ -20,6 +21,9 @@ struct EnemyKind {
 
 // "Enemies/Heavy/Grolm_strong" -> "Grolm_strong"; a path without "/" is its own key.
 std::string_view KindKey(std::string_view prefabPath);
+
+// Every kind a level document can name, in the table's order.
+std::span<const EnemyKind> AllEnemyKinds();
 
 // The kind for a prefabPath, or nothing for a key outside the table (such an
 // enemy spawns nothing).

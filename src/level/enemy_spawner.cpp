@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "level/beat_length.h"
 #include "level/enemy_kind.h"
 #include "platform/log.h"
 #include "platform/random.h"

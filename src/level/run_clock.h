@@ -2,9 +2,10 @@
 // The run's clock and flow as the fight below the game controller sees it:
 // the tempo, the song time and the run's state, which the controller writes
 // (it is one of these), and the news the fight announces to it. A scene
-// without a controller has none: then the tempo is 100 bpm, nothing is
+// without a controller has none: then the tempo is kFallbackBpm (100), nothing is
 // paused, and an action counts as on the beat.
 
+#include "level/beat_length.h"
 #include "platform/engine.h"
 #include "platform/event.h"
 
@@ -58,12 +59,10 @@ class RunClock : public platform::Behaviour {
   // The spawner has cleared the field for the run to start again.
   platform::Event<> restartRun;
 
-  // The tempo in force: 100 bpm while none is known.
-  static float Bpm() { return Instance && Instance->bpm > 0 ? Instance->bpm : 100.0f; }
+  // The tempo in force: kFallbackBpm while none is known.
+  static float Bpm() { return KnownBpm(Instance ? Instance->bpm : 0.0f); }
   // Seconds a beat; while none is known, a beat of the tempo in force.
-  static float BeatDuration() {
-    return Instance && Instance->beatDuration > 0 ? Instance->beatDuration : 60.0f / Bpm();
-  }
+  static float BeatDuration() { return BeatSeconds(Instance ? Instance->beatDuration : 0.0f, Bpm()); }
   static float SongTime() { return Instance ? Instance->songTime : 0.0f; }
   static bool Paused() { return Instance && Instance->paused; }
   static bool InSyncPhase() { return Instance && Instance->syncPhase; }

@@ -3,17 +3,31 @@
 #include <algorithm>
 #include <limits>
 
+#include "combat/blow_rules.h"
+
 namespace bb {
 namespace {
 
-constexpr float kBounceBack = 150;   // an enemy that struck, or survived a blow, is thrown this far back
-constexpr float kFollowGap = 8;      // the nearest a follower comes to the one ahead
-constexpr float kBlowMargin = 6;     // the model lets a head strike this much early: timing here is never exact
-constexpr float kReachMargin = 0.02f;  // beats after entering reach before a strike lands
+constexpr float kBounceBackUnits = 150;  // an enemy that struck, or survived a blow, is thrown this far back
+constexpr float kFollowGapUnits = 8;     // the nearest a follower comes to the one ahead
+constexpr float kBlowMarginUnits = 6;    // the model lets a head strike this much early: timing here is never exact
+constexpr float kReachMarginBeats = 0.02f;  // after entering reach, before a strike lands
 constexpr float kSafeUnits = 20, kSafeBeats = 0.25f;  // how near its blow a head may come before it is struck
 constexpr float kPressFrames = 2;  // frames from a press to its blow
-constexpr float kLastInBeat = 0.1f;  // beats before the tick by which a beat's strike is made
+constexpr float kLastInBeatBeats = 0.1f;  // before the tick, by which a beat's strike is made
 constexpr double kHitCost = 100, kMissCost = 8, kKillValue = 3;
+
+// The blows the game lets through, for what the model knows of an enemy. The
+// model knows nothing of the miniboss's phases: it lets the scythe through an
+// armoured one, which the game does not.
+blows::Guard GuardOf(const PlanEnemy& e) {
+  blows::Guard guard = blows::kOpen;
+  if (e.shielded) guard = blows::Both(guard, blows::kShield);
+  if (e.armoured) guard = blows::Both(guard, blows::kArmour);
+  if (e.chargeOnly) guard = blows::Both(guard, blows::kChargeOnly);
+  if (e.discProof) guard.disc = false;
+  return guard;
+}
 
 struct Sim {
   PlanState state;
@@ -24,10 +38,10 @@ struct Sim {
       for (std::size_t i = 0; i < lane.size(); ++i) {
         PlanEnemy& e = lane[i];
         e.distance -= e.walk * beats;
-        if (i > 0) e.distance = std::max(e.distance, lane[i - 1].distance + kFollowGap);
+        if (i > 0) e.distance = std::max(e.distance, lane[i - 1].distance + kFollowGapUnits);
       }
       // A head at its blow strikes: a charger for two and gone, anyone else bounces back.
-      while (!lane.empty() && lane.front().distance <= state.attackDistance + kBlowMargin) {
+      while (!lane.empty() && lane.front().distance <= state.attackDistance + kBlowMarginUnits) {
         PlanEnemy& head = lane.front();
         if (head.pickup) {
           lane.erase(lane.begin());
@@ -37,7 +51,7 @@ struct Sim {
         if (head.charger) {
           lane.erase(lane.begin());
         } else {
-          head.distance = state.attackDistance + kBounceBack;
+          head.distance = state.attackDistance + kBounceBackUnits;
           break;
         }
       }
@@ -68,8 +82,8 @@ struct Sim {
   void Strike(int side) {
     auto& lane = state.lanes[static_cast<std::size_t>(side)];
     if (state.weapon == PlanWeapon::Disc) {
-      // A disc gets past shields and armour; only an armoured miniboss shrugs it off.
-      if (!lane.empty() && !lane.front().discProof && !lane.front().chargeOnly) {
+      // A disc gets past shields and armour; a stone Grolm and an armoured miniboss shrug it off.
+      if (!lane.empty() && blows::Admits(GuardOf(lane.front()), AttackType::Distant, blows::kDiscDamage)) {
         removed += lane.front().health;
         lane.erase(lane.begin());
       }
@@ -86,28 +100,32 @@ struct Sim {
     Lunge(side, lane.front().distance);
     if (charge == 0) {
       PlanEnemy& head = lane.front();
-      if (state.weapon == PlanWeapon::Scythe && !head.chargeOnly) {
+      const bool scythe = state.weapon == PlanWeapon::Scythe;
+      const int damage = scythe ? blows::kScytheDamage : blows::kStrikeDamage;
+      if (!blows::Admits(GuardOf(head), AttackType::Hit, damage)) return;
+      // The scythe fells any head at one blow.
+      if (scythe) {
         removed += head.health;
         lane.erase(lane.begin());
         return;
       }
-      if (head.shielded) return;
-      if (--head.health <= 0) {
+      head.health -= damage;
+      if (head.health <= 0) {
         lane.erase(lane.begin());
         removed += 1;
       } else {
-        head.distance += kBounceBack;
+        head.distance += kBounceBackUnits;
       }
       return;
     }
-    int budget = charge + 1;
+    int budget = blows::ChargedDamage(charge);
     while (!lane.empty() && lane.front().distance <= state.reach[static_cast<std::size_t>(side)]) {
       PlanEnemy& e = lane.front();
       const int before = e.pickup ? 0 : e.health;
-      if (e.armoured) return;  // it soaks up the whole blow
+      if (!blows::Admits(GuardOf(e), AttackType::ChargedHit, budget)) return;  // it soaks up the whole blow
       e.health -= budget;
       if (e.health > 0) {
-        e.distance += kBounceBack;
+        e.distance += kBounceBackUnits;
         return;
       }
       lane.erase(lane.begin());
@@ -120,7 +138,7 @@ struct Sim {
   // The latest moment of a slot at which a press still counts for its beat; with a press window
   // (`window` > 0), the end of that window.
   float LastMoment(float length, float window) const {
-    const float last = length - std::max(kLastInBeat, 3 * state.frameBeats);
+    const float last = length - std::max(kLastInBeatBeats, 3 * state.frameBeats);
     return window > 0 ? std::min(last, window) : last;
   }
 
@@ -131,7 +149,7 @@ struct Sim {
 
   float EarliestStrike(int side) const {
     const float until = UntilReach(side);
-    return until > 0 ? until + kReachMargin : 0.0f;
+    return until > 0 ? until + kReachMarginBeats : 0.0f;
   }
 
   // A strike at a lane that stays out of reach all beat is a miss: only worth looking at to
@@ -144,7 +162,7 @@ struct Sim {
     if (state.charge == 0) return false;
     for (const auto& lane : state.lanes) {
       for (const PlanEnemy& e : lane) {
-        if (e.armoured) return true;
+        if (!GuardOf(e).charged) return true;
       }
     }
     return false;

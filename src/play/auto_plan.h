@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "combat/blow_rules.h"
+
 namespace bb {
 
 struct PlanEnemy {
@@ -31,7 +33,7 @@ struct PlanState {
   std::array<std::vector<PlanEnemy>, 2> lanes;  // 0 left, 1 right; from the head outwards
   std::array<float, 2> reach{150, 150};
   int charge = 0;
-  int maxCharge = 5;  // what charging can build up to
+  int maxCharge = blows::kMaxCharge;  // what charging can build up to
   float attackDistance = 25;
   float lungeOffset = -30;  // a landed blow dashes the fighter to the enemy's distance plus this
   float restOfBeat = 1;  // beats until the next tick

@@ -117,7 +117,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (a == "--scene") {
       if (!value(c.scene)) return fail("--scene needs a menu scene (LevelSelection, MetaGame, ...)");
     } else if (a == "--demo-ui" || a == "--screenshot" || a == "--serialization-test" || a == "--log" ||
-               a == "--keep-progress" || a == "--list-abilities" || a == "--shop" || a == "--tutorial") {
+               a == "--keep-progress" || a == "--list-abilities" || a == "--shop" || a == "--tutorial" ||
+               a == "--dump-rules") {
       c.flags.push_back(a);
     } else if (a.rfind("-", 0) == 0) {
       return fail("unknown option '" + a + "'");
@@ -162,6 +163,7 @@ std::string CommandLine::Usage() {
          "                            sparks, idle_sword, idle_disc, idle_scythe or pickup; then quit\n"
          "  --serialization-test      read Rating/default_enemy_set and write it back to the data folder\n"
          "  --write-samples DIR       write sample enemy and chunk sets into DIR\n"
+         "  --dump-rules              print the blow rules and each enemy kind's costs as JSON (for the level generator)\n"
          "  --scene NAME              open the menus at NAME (LevelSelection, MetaGame, MetaGameCustom, Settings, Calib_125)\n"
          "  --make-tournament SONG    with --title T --end \"dd/MM/yyyy H:mm\" (UTC) --out DIR: write a tournament\n"
          "                            for any web host (the list tournaments.xml and the event's three\n"

@@ -37,12 +37,12 @@ TEST(LaneStrikes, ArmoredHeadAbsorbsAChargedStrike) {
   FighterScene scene;
   Enemy& armored = scene.Add(-40, 2, ArmourType::Armored);
   Enemy& behind = scene.Add(-80, 1);
-  float slide = -1;
-  EXPECT_FALSE(scene.strikes->PierceLane(true, slide, 3));
+  const LaneBlow blow = scene.strikes->PierceLane(true, 3);
+  EXPECT_TRUE(blow.landed);
   EXPECT_EQ(armored.CurrentHealth(), 2);
   EXPECT_EQ(behind.CurrentHealth(), 1);
   EXPECT_EQ(scene.fighter->score, 0);
-  EXPECT_FLOAT_EQ(slide, 20);
+  EXPECT_FLOAT_EQ(blow.dashUnits, 20);
 }
 
 TEST(LaneStrikes, ChargedStrikeStopsAtTheZoneBorderAndPassesBonusPickupsForFree) {
@@ -55,8 +55,7 @@ TEST(LaneStrikes, ChargedStrikeStopsAtTheZoneBorderAndPassesBonusPickupsForFree)
   scene.spawner->leftLane.PushBack(*pickup);
   Enemy& inReach = scene.Add(-70, 2);
   Enemy& outside = scene.Add(-130, 1);
-  float slide = 0;
-  EXPECT_FALSE(scene.strikes->PierceLane(true, slide, 5));
+  EXPECT_TRUE(scene.strikes->PierceLane(true, 5).landed);
   EXPECT_EQ(scene.fighter->charge, 1);  // the pickup's force
   EXPECT_TRUE(inReach.dying);
   EXPECT_FALSE(outside.dying);
@@ -72,15 +71,14 @@ TEST(LaneStrikes, PierceFactorsByDamage) {
 
 TEST(LaneStrikes, StrikeIntoEmptyAirMakesTheOtherHeadInReachLeap) {
   FighterScene scene;
-  float slide = 0;
-  EXPECT_TRUE(scene.strikes->StrikeLane(true, slide));  // both lanes empty: nothing happens
+  EXPECT_FALSE(scene.strikes->StrikeLane(true).landed);  // both lanes empty: nothing happens
   Enemy& far = scene.Add(140);
-  EXPECT_TRUE(scene.strikes->StrikeLane(true, slide));
+  EXPECT_FALSE(scene.strikes->StrikeLane(true).landed);
   EXPECT_FALSE(far.jumping);  // outside the zone
   Enemy& leftOut = scene.Add(-150);
   scene.spawner->rightLane.Remove(far);
   Enemy& right = scene.Add(60);
-  EXPECT_TRUE(scene.strikes->StrikeLane(true, slide));  // the left head is out of reach
+  EXPECT_FALSE(scene.strikes->StrikeLane(true).landed);  // the left head is out of reach
   EXPECT_TRUE(right.jumping);
   EXPECT_FALSE(leftOut.dying);
 }
@@ -89,10 +87,10 @@ TEST(LaneStrikes, SecondEnemyInReachSlowsTheLanes) {
   FighterScene scene;
   Enemy& head = scene.Add(-30, 2);
   scene.Add(-60, 2);
-  float slide = 0;
-  EXPECT_FALSE(scene.strikes->StrikeLane(true, slide));
+  const LaneBlow blow = scene.strikes->StrikeLane(true);
+  EXPECT_TRUE(blow.landed);
   EXPECT_EQ(head.CurrentHealth(), 1);
-  EXPECT_FLOAT_EQ(slide, 10);
+  EXPECT_FLOAT_EQ(blow.dashUnits, 10);
   EXPECT_EQ(scene.spawner->laneSpeed, scene.spawner->slowLaneSpeed);
 }
 
@@ -100,12 +98,12 @@ TEST(LaneStrikes, SyncPhaseStrikesSlideZeroAndCountForTheMeter) {
   FighterScene scene;
   Enemy& enemy = scene.Add(-40, 1);
   scene.controller->syncPhase = true;
-  float slide = 5;
-  EXPECT_FALSE(scene.strikes->StrikeLane(true, slide));
-  EXPECT_EQ(slide, 0);
-  slide = 5;
-  EXPECT_FALSE(scene.strikes->PierceLane(false, slide, 3));  // an empty lane, still a success
-  EXPECT_EQ(slide, 0);
+  const LaneBlow strike = scene.strikes->StrikeLane(true);
+  EXPECT_TRUE(strike.landed);
+  EXPECT_EQ(strike.dashUnits, 0);
+  const LaneBlow pierce = scene.strikes->PierceLane(false, 3);  // an empty lane, still a success
+  EXPECT_TRUE(pierce.landed);
+  EXPECT_EQ(pierce.dashUnits, 0);
   EXPECT_EQ(scene.controller->syncCount, 2);
   EXPECT_FALSE(enemy.dying);
 }
@@ -116,8 +114,7 @@ TEST(LaneStrikes, ScytheDealsTenAndScoresLikeAnyKill) {
     scene.controller->multiplier = 2;
     scene.fighter->EquipWeapon(WeaponType::WeaponScythe, 3);
     Enemy& enemy = scene.Add(-40, armour == ArmourType::Normal ? 1 : 9, armour, 15);
-    float slide = 0;
-    EXPECT_FALSE(scene.strikes->StrikeLane(true, slide));
+    EXPECT_TRUE(scene.strikes->StrikeLane(true).landed);
     EXPECT_TRUE(enemy.dying);
     EXPECT_EQ(scene.fighter->score, 30);
     EXPECT_TRUE(scene.spawner->leftLane.empty());
@@ -129,8 +126,7 @@ TEST(LaneStrikes, InactiveHeadsAreClearedAndNeverStruck) {
   Enemy& gone = scene.Add(-20, 1);
   gone.gameObject().SetActive(false);
   Enemy& live = scene.Add(-50, 2);
-  float slide = 0;
-  EXPECT_FALSE(scene.strikes->StrikeLane(true, slide));
+  EXPECT_TRUE(scene.strikes->StrikeLane(true).landed);
   EXPECT_EQ(gone.CurrentHealth(), 1);
   EXPECT_EQ(live.CurrentHealth(), 1);
   EXPECT_FALSE(scene.spawner->leftLane.Contains(gone));

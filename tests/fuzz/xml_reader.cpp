@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../platform/record_layouts.h"
 #include "level/level_chunk_set.h"
 #include "level/level_enemy_set.h"
+#include "meta/custom_track_info.h"
+#include "meta/replay.h"
 #include "platform/xml_record.h"
+#include "play/local_score_table.h"
 
 namespace {
 
@@ -28,14 +30,14 @@ void RoundTrip(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  RoundTrip<bb::test::Replay>(text);
-  RoundTrip<bb::test::LevelEnemySet>(text);
-  RoundTrip<bb::test::CustomTrackInfo>(text);
+  RoundTrip<bb::Replay>(text);
+  RoundTrip<bb::LevelEnemySet>(text);
+  RoundTrip<bb::CustomTrackInfo>(text);
   // The game's own readers, with their range checks.
   (void)bb::LevelChunkSet::FromText(text);
   (void)bb::LevelEnemySet::FromText(text);
-  const auto scores = bb::platform::ReadXmlList<bb::test::LocalScoreEntry>(text, "items");
-  if (scores && !bb::platform::ReadXmlList<bb::test::LocalScoreEntry>(
+  const auto scores = bb::platform::ReadXmlList<bb::LocalScoreEntry>(text, "items");
+  if (scores && !bb::platform::ReadXmlList<bb::LocalScoreEntry>(
                     bb::platform::WriteXmlList("items", *scores), "items")) {
     std::abort();
   }

@@ -31,7 +31,6 @@
 #include "play/level_manager.h"
 #include "audio/menu_audio.h"
 #include "level/scene_names.h"
-#include "platform/record_layouts.h"
 #include "support/temp_folder.h"
 
 namespace bb {
@@ -40,6 +39,25 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Engine;
+
+// A track description in the first stored layout, before the song's location
+// was kept, as an older build reads it.
+namespace older {
+
+struct CustomTrackInfo {
+  float avgMagnitude = 0;
+  float minMagnitude = 0;
+  float maxMagnitude = 0;
+  float bpm = 0;
+  float length = 0;
+  std::optional<std::string> imagePath;
+  std::optional<std::string> songSource;
+  std::optional<std::string> trackName;
+  BB_RECORD(CustomTrackInfo, avgMagnitude, minMagnitude, maxMagnitude, bpm, length, imagePath, songSource,
+            trackName)
+};
+
+}  // namespace older
 
 const std::array<std::uint8_t, 4> kColor{242, 191, 64, 255};
 const fs::path kFixtures = fs::path(BB_SOURCE_DIR) / "tests" / "fixtures";
@@ -199,7 +217,7 @@ TEST_F(CustomTrackFiles, ATrackNamedMySongIsStoredAsMySongInTheRecordFormOfTheGa
             "</CustomTrackInfo>");
   // A reader of the first form (the stored layout without the song's location)
   // skips the location and reads the rest.
-  const auto old = platform::ReadXml<test::CustomTrackInfo>(*text);
+  const auto old = platform::ReadXml<older::CustomTrackInfo>(*text);
   ASSERT_TRUE(old);
   EXPECT_EQ(old->bpm, 121.5f);
   EXPECT_EQ(old->trackName, "My_Song");

@@ -11,7 +11,6 @@
 
 #include "meta/replay.h"
 #include "platform/files.h"
-#include "platform/record_layouts.h"
 #include "platform/xml_record.h"
 #include "support/temp_folder.h"
 
@@ -20,6 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Files;
+
+// A replay in the layout saved before the judgement and the blows taken were
+// kept, as an older build reads it.
+namespace older {
+
+struct RecordedAction {
+  ActionDirection direction = ActionDirection::Up;
+  float time = 0;
+  ActionSnapshot snapshot;
+  BB_RECORD(RecordedAction, direction, time, snapshot)
+};
+
+struct Replay {
+  std::optional<std::string> name;
+  bool isCustom = false;
+  std::optional<std::string> levelName;
+  std::optional<std::string> extraText;
+  int extraNumber = 0;
+  Difficulty difficulty = Difficulty::Relax;
+  std::optional<std::vector<RecordedBeatSpawn>> beatSpawns;
+  std::optional<std::vector<RecordedAction>> actions;
+  std::optional<std::vector<MinibossSteps>> minibossSteps;
+  BB_RECORD(Replay, name, isCustom, levelName, extraText, extraNumber, difficulty, beatSpawns, actions,
+            minibossSteps)
+};
+
+}  // namespace older
 
 class ReplayFolder : public ::testing::Test {
  protected:
@@ -94,13 +120,13 @@ TEST_F(ReplayFolder, VerdictsCombosAndBlowsAreAddedElementsOlderReadersSkip) {
 
   platform::XmlError error;
   // The layout of a replay before they were kept, as an older build reads it.
-  const auto seenByOlder = platform::ReadXml<test::Replay>(text, &error);
+  const auto seenByOlder = platform::ReadXml<older::Replay>(text, &error);
   ASSERT_TRUE(seenByOlder) << error.Message();
   ASSERT_TRUE(seenByOlder->actions);
   ASSERT_EQ(seenByOlder->actions->size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
     const RecordedAction& now = (*judged.actions)[i];
-    const test::RecordedAction& then = (*seenByOlder->actions)[i];
+    const older::RecordedAction& then = (*seenByOlder->actions)[i];
     EXPECT_EQ(static_cast<int>(then.direction), static_cast<int>(now.direction));
     EXPECT_EQ(then.time, now.time);
     EXPECT_EQ(then.snapshot.playerX, now.snapshot.playerX);

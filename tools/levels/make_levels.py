@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
 """Writes the built-in levels' enemy and chunk sets to data/Rating/.
 
-The output depends on this file and the songs' section lines alone: run it
-again after changing either and commit what it writes. A chunk is eight beats;
-the chunk sequence follows the song's sections from the first beat after the
-six sync strikes to the end.
+The output depends on this file, the songs' section lines and the game's blow
+rules (each enemy kind's health, walk speed and armour, read from
+`beatbrawl --dump-rules`): run it again after changing any of them and commit
+what it writes. A chunk is eight beats; the chunk sequence follows the song's
+sections from the first beat after the six sync strikes to the end.
+
+Usage: make_levels.py [--check] [--game BINARY | --rules FILE]
+  --game BINARY  the game whose rules are read (default: build/dev/beatbrawl)
+  --rules FILE   the rules as `beatbrawl --dump-rules` wrote them
+  --check        write nothing; fail when the committed files are not what
+                 this script makes
+Either way it refuses to run when its cost table (COST) differs from what the
+game's rules say each kind costs.
 """
 
 import heapq
+import json
 import math
 import random
 import re
+import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -48,12 +60,12 @@ BONUS_AMOUNT = {"ReachZone": 60, "Health": 2, "Force": 1,
                 "WeaponSword": 4, "WeaponDisc": 4, "WeaponScythe": 3}
 
 # The fight's geometry (data/scenes/MainActionScene.json): enemies start half
-# the field from the fighter, walk speed x 0.6 units a beat whatever the tempo,
-# can be struck inside the base reach and strike at 25 units.
+# the field from the fighter, walk their speed (the game's rules) x 0.6 units a
+# beat whatever the tempo, can be struck inside the base reach and strike at 25
+# units.
 FIELD_HALF = 640
 REACH = 150
 ATTACK_DISTANCE = 25
-SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss": 90, "BonusPickup": 120}
 # Actions an enemy costs the fighter (one action a beat): (charges, strikes).
 # A shield wants a charge before the strike; a Grolm's two health go to a
 # charged strike; a jumper (3 health) leaps over at its first strike, which
@@ -66,6 +78,11 @@ SPEED = {"Kappa": 160, "Kappa_fast": 320, "Grolm": 120, "Jumper": 150, "Miniboss
 COST = {"Kappa": (0, 1), "Kappa_armor": (1, 1), "Kappa_strong": (0, 1), "Kappa_fast": (0, 1),
         "Grolm": (1, 1), "Grolm_armor": (1, 1), "Grolm_strong": (0, 2), "Jumper": (0, 2),
         "Miniboss": (2, 6), "Grolm_stone": (1, 1), "Kappa_ghost": (0, 1), "BonusPickup": (0, 1)}
+# Kinds whose cost above stays below the fewest actions the game's rules give
+# (those numbers here): a jumper's second blow leaves it one health, and the
+# miniboss's twelve phases take twelve actions. Raising them would draw the
+# built-in levels anew. The check still fails when the rules' numbers move.
+KEPT_BELOW_RULES = {"Jumper": (1, 2), "Miniboss": (10, 2)}
 MINIBOSS_WINDOW = 16  # beats over which the miniboss's blows can be made
 # Share of the beats a player is assumed to spend on a fight: the rest is
 # slack for a late press, a boost or a charge kept in hand.
@@ -73,9 +90,58 @@ CAPACITY = {False: 0.7, True: 0.85}
 RUNS_CHECKED = 300
 
 
+# The game's blow rules (see load_rules()): {"kinds": {kind: {"health", "speed", "armour", "actions", ...}}}.
+RULES = {}
+
+
+def load_rules(args):
+    """The rules from --rules FILE, or from running the game (--game BINARY,
+    else build/dev/beatbrawl) with --dump-rules in a scratch data folder."""
+    def value(name):
+        i = args.index(name)
+        if i + 1 >= len(args):
+            sys.exit(f"make_levels: {name} needs a value")
+        return args[i + 1]
+
+    if "--rules" in args:
+        path = Path(value("--rules"))
+        try:
+            return json.loads(path.read_text())
+        except (OSError, ValueError) as e:
+            sys.exit(f"make_levels: cannot read the rules from {path}: {e}")
+    game = Path(value("--game")) if "--game" in args else ROOT / "build" / "dev" / "beatbrawl"
+    if not game.is_file():
+        sys.exit(f"make_levels: the game's blow rules are needed: build {game} or pass --game BINARY or --rules FILE")
+    with tempfile.TemporaryDirectory(prefix="make_levels_") as data:
+        done = subprocess.run([str(game), "--dump-rules", "--data", data], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"make_levels: {game} --dump-rules failed: {done.stderr.strip()}")
+    return json.loads(done.stdout)
+
+
+def cost_problems(rules):
+    """Where COST differs from the fewest actions the rules give each kind."""
+    kinds = rules["kinds"]
+    problems = []
+    for kind in sorted(set(COST) | set(kinds)):
+        if kind not in kinds:
+            problems.append(f"{kind}: in the cost table, but the game has no such kind")
+            continue
+        if kind not in COST:
+            problems.append(f"{kind}: a kind of the game the cost table does not have")
+            continue
+        actions = kinds[kind]["actions"]
+        game = (actions["charges"], actions["strikes"])
+        expected = KEPT_BELOW_RULES.get(kind, COST[kind])
+        if game != expected:
+            kept = f" (KEPT_BELOW_RULES expects {expected})" if kind in KEPT_BELOW_RULES else ""
+            problems.append(f"{kind}: the cost table says {COST[kind]} (charges, strikes), "
+                            f"the game's rules give {game}{kept}")
+    return problems
+
+
 def walk_per_beat(kind):
-    """"Grolm_armor" walks as a Grolm; "Kappa_fast" has a speed of its own."""
-    return SPEED[kind if kind in SPEED else kind.split("_")[0]] * 0.6
+    return RULES["kinds"][kind]["speed"] * 0.6
 
 
 def tasks_of(kind, beat):
@@ -294,8 +360,8 @@ def miniboss_chunk(level):
 
 def work(kind):
     """Blows an enemy takes: its health, and one more for a shield's charge."""
-    health = 12 if kind == "Miniboss" else 3 if kind == "Jumper" else 2 if kind.startswith("Grolm") else 1
-    return health + (1 if kind.endswith("_armor") else 0)
+    rules = RULES["kinds"][kind]
+    return rules["health"] + (1 if rules["armour"] == "Shielded" else 0)
 
 
 def work_per_chunk(lv, pickups=True):
@@ -532,6 +598,11 @@ def write(name, text):
 def main():
     """With --check nothing is written; the exit status says whether the
     committed files are what this script makes."""
+    RULES.update(load_rules(sys.argv[1:]))
+    problems = cost_problems(RULES)
+    if problems:
+        sys.exit("make_levels: the cost table differs from the game's blow rules (beatbrawl --dump-rules):\n  "
+                 + "\n  ".join(problems))
     OUT.mkdir(parents=True, exist_ok=True)
     previous = (0.0, 0.0)
     for i, level in enumerate(LEVELS):
