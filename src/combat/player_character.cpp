@@ -6,6 +6,7 @@
 
 #include "combat/arena_scenery.h"
 #include "combat/fight_particles.h"
+#include "combat/fighter_input.h"
 #include "combat/lane_strikes.h"
 #include "level/run_counts.h"
 #include "combat/strike_zone.h"
@@ -16,15 +17,12 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "platform/xml_record.h"
 
 namespace bb {
 
 using platform::Log;
 
 namespace {
-
-std::string Num(float value) { return platform::FormatXmlFloat(value); }
 
 RunClock* Clock() { return RunClock::Instance; }
 EnemySpawner* Spawner() { return EnemySpawner::Instance; }
@@ -71,28 +69,10 @@ void PlayerCharacter::OnDestroy() {
 // ---- scene start -------------------------------------------------------------
 
 void PlayerCharacter::Start() {
-  actionLog.clear();
-  verdictsOverruled = 0;
   const RunSetup* level = RunSetup::Instance;
-  if (level && level->replayMode) {
-    recordedActions = replayActions ? replayActions() : std::vector<RecordedAction>{};
-    playIndex = 0;
-    const auto hits = replayHits ? replayHits() : std::nullopt;
-    replayHasHits = hits.has_value();
-    recordedHits = hits.value_or(std::vector<RecordedHit>{});
-    // An edited file's blow after more actions than there are lands after the last.
-    for (RecordedHit& hit : recordedHits) {
-      hit.actionsBefore = std::clamp(hit.actionsBefore, 0, static_cast<int>(recordedActions.size()));
-    }
-    hitIndex = 0;
-    recording = false;
-    inputDisabled = true;
-  } else {
-    recording = true;
-    recordedActions.clear();
-    recordedHits.clear();
-    replayHasHits = false;
-  }
+  const bool watching = level && level->replayMode;
+  BeginRecord(watching);
+  if (watching) inputDisabled = true;
   damageTaken = 0;
   const Difficulty difficulty = level ? level->difficulty : Difficulty::Normal;
   Log::Info(std::string("CURRENT DIFFICULTY IS ") + DifficultyName(difficulty) + " -----------");
@@ -110,7 +90,7 @@ void PlayerCharacter::Start() {
 // ---- every frame -------------------------------------------------------------
 
 void PlayerCharacter::Update() {
-  ReadControlKeys();
+  FighterInput::AnnounceControlKeys(gameObject().engine().input());
   platform::TouchUI::CanInput = false;
   const RunClock* clock = Clock();
   if (clock && clock->paused) return;
@@ -172,69 +152,28 @@ void PlayerCharacter::AttackAnimStep() {
 
 // ---- input -------------------------------------------------------------------
 
-namespace {
-
-bool Bound(const std::string& name) { return !name.empty() && name != "None"; }
-
-}  // namespace
-
-bool PlayerCharacter::Pressed(InputAction action, const std::string& key, const std::string& button) const {
-  const platform::TouchUI* touch = platform::TouchUI::Instance;
-  if (touch && touch->GetActionDown(action)) return true;
-  const auto& input = gameObject().engine().input();
-  if (Bound(button) && input.GetGamepadButtonDown(button)) return true;
-  return Bound(key) && input.GetKeyDown(key);
-}
-
-// The pause key works while paused too; what the keys do is the run's
-// flow, which the game controller keeps.
-void PlayerCharacter::ReadControlKeys() {
-  RunClock* clock = Clock();
-  const RunSetup* level = RunSetup::Instance;
-  if (!clock || !level) return;
-  const auto& input = gameObject().engine().input();
-  auto down = [&input](const std::string& key, const std::string& button) {
-    return (Bound(key) && input.GetKeyDown(key)) || (Bound(button) && input.GetGamepadButtonDown(button));
-  };
-  const bool restart = down(level->restartKey, level->restartButton);
-  const bool pause = down(level->pauseKey, level->pauseButton);
-  if (restart || pause) clock->controlKeysPressed.Invoke(pause, restart);
-}
-
 // Left, right, down, up: each at most once a frame, in this order.
 void PlayerCharacter::ReadInput() {
-  const RunSetup* level = RunSetup::Instance;
-  static const std::string kLeft = "LeftArrow", kRight = "RightArrow", kUp = "UpArrow", kDown = "DownArrow";
-  static const std::string kNone;
-  const std::string& leftKey = level ? level->leftKey : kLeft;
-  const std::string& rightKey = level ? level->rightKey : kRight;
-  const std::string& upKey = level ? level->upKey : kUp;
-  const std::string& downKey = level ? level->downKey : kDown;
-  const std::string& leftButton = level ? level->leftButton : kNone;
-  const std::string& rightButton = level ? level->rightButton : kNone;
-  const std::string& upButton = level ? level->upButton : kNone;
-  const std::string& downButton = level ? level->downButton : kNone;
+  const FighterInput keys(gameObject().engine().input());
   // Each action is recorded before it acts: the snapshot holds the places the
   // action met, so a replay puts the enemies back where they stood for it.
-  if (!lockLeft && Pressed(InputAction::Left, leftKey, leftButton)) {
+  if (!lockLeft && keys.Left()) {
     Record(ActionDirection::Left);
     StrikeLeft();
   }
-  if (!lockRight && Pressed(InputAction::Right, rightKey, rightButton)) {
+  if (!lockRight && keys.Right()) {
     Record(ActionDirection::Right);
     StrikeRight();
   }
-  const platform::TouchUI* touch = platform::TouchUI::Instance;
-  const bool downL = touch && touch->GetActionDown(InputAction::DownL);
-  if (downL || (!lockDown && Pressed(InputAction::DownR, downKey, downButton))) {
+  if (keys.DownTouchLeft() || (!lockDown && keys.Down())) {
     Record(ActionDirection::Down);
     Boost();
   }
-  if (!lockUp && (Pressed(InputAction::UpL, upKey, upButton) || (touch && touch->GetActionDown(InputAction::UpR)))) {
+  if (!lockUp && keys.Up()) {
     Record(ActionDirection::Up);
     ChargeUp();
   }
-  judging_.reset();
+  EndVerdict();
 }
 
 // ---- the actions -------------------------------------------------------------
@@ -244,19 +183,9 @@ bool PlayerCharacter::BeatCheck() {
   if (!clock) return true;
   // The judge runs on a replayed action too (its combo and timing state follow
   // the run), but the verdict is the one recorded where there is one.
-  bool onBeat = true;
-  clock->actionJudged.Invoke(onBeat);
-  if (recordedVerdict_) {
-    if (*recordedVerdict_ != onBeat) {
-      ++verdictsOverruled;
-      Log::Info(std::string("Replay: the action at ") + Num(SongTime()) + " s was played " +
-                (*recordedVerdict_ ? "on" : "off") + " the beat; judged again it would be " + (onBeat ? "on" : "off"));
-    }
-    onBeat = *recordedVerdict_;
-    recordedVerdict_.reset();
-  }
-  if (judging_ && *judging_ < recordedActions.size()) recordedActions[*judging_].onBeat = onBeat;
-  judging_.reset();
+  bool judged = true;
+  clock->actionJudged.Invoke(judged);
+  const bool onBeat = TakeVerdict(judged, SongTime());
   if (onBeat) {
     clock->comboHit.Invoke();
     return true;
@@ -433,9 +362,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   if ((invulnerable && !takingRecordedHit_) || dead || ignoreDamage) return true;
   // A replay that holds its blows takes those, not the ones its enemies reach with.
   if (replayHasHits && !takingRecordedHit_) return true;
-  if (recording) {
-    recordedHits.push_back(RecordedHit{SongTime(), isLeft, damage, static_cast<int>(recordedActions.size())});
-  }
+  RecordHit(SongTime(), isLeft, damage);
   RunClock* clock = Clock();
   const RunSetup* level = RunSetup::Instance;
   if (level && level->difficulty == Difficulty::Relax) {
@@ -665,16 +592,9 @@ void PlayerCharacter::SwapIdleClip(WeaponType type) {
 
 void PlayerCharacter::Record(ActionDirection direction) {
   if (!recording) return;
-  RecordedAction action;
-  action.direction = direction;
-  action.time = SongTime();
-  action.snapshot.playerX = gameObject().transform().localPosition.x;
-  if (Spawner()) action.snapshot.positions = Spawner()->TakePositionStamp();
-  if (Clock()) action.combo = Clock()->combo;
-  actionLog += std::string("RECORDING ACTION: ") + ActionDirectionName(direction) + "  time = " + Num(action.time) + "\n";
-  for (const PositionStamp& stamp : action.snapshot.positions) actionLog += "enemy recorded: " + stamp.id + "\n";
-  recordedActions.push_back(std::move(action));
-  judging_ = recordedActions.size() - 1;  // the action's own beat check fills in its verdict
+  RecordAction(direction, SongTime(), gameObject().transform().localPosition.x,
+               Spawner() ? Spawner()->TakePositionStamp() : std::vector<PositionStamp>{},
+               Clock() ? std::optional<int>(Clock()->combo) : std::nullopt);
 }
 
 void PlayerCharacter::ReplayStep() {
@@ -688,29 +608,20 @@ void PlayerCharacter::ReplayStep() {
   // A recorded blow lands in the frame of its time too, after the actions recorded before it.
   for (;;) {
     const float now = SongTime();
-    if (replayHasHits && hitIndex < static_cast<int>(recordedHits.size())) {
-      const RecordedHit hit = recordedHits[static_cast<std::size_t>(hitIndex)];
-      if (now >= hit.time && hit.actionsBefore <= playIndex) {
-        ++hitIndex;
-        takingRecordedHit_ = true;
-        TakeDamage(hit.isLeft, std::clamp(hit.damage, 0, std::max(1, maxHealth)));
-        takingRecordedHit_ = false;
-        if (dead) return;
-        continue;
-      }
+    if (const std::optional<RecordedHit> hit = NextDueHit(now)) {
+      takingRecordedHit_ = true;
+      TakeDamage(hit->isLeft, std::clamp(hit->damage, 0, std::max(1, maxHealth)));
+      takingRecordedHit_ = false;
+      if (dead) return;
+      continue;
     }
-    if (playIndex >= static_cast<int>(recordedActions.size())) return;
-    const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
-    if (!(now >= action.time)) return;
-    actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
-                 Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
-    ++playIndex;
-    PlayRecorded(action);
+    const std::optional<RecordedAction> action = NextDueAction(now);
+    if (!action) return;
+    PlayRecorded(*action);
   }
 }
 
 void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
-  recordedVerdict_ = action.onBeat;
   // Each on-beat action adds one to the combo, so none can have met more than one
   // more than the actions before it (an edited file claims no more than that).
   if (action.combo && Clock()) Clock()->comboSet.Invoke(std::min(*action.combo, playIndex));
@@ -729,7 +640,7 @@ void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
       Strike(action.direction == ActionDirection::Left);
       break;
   }
-  recordedVerdict_.reset();  // an action that never reached its beat check
+  DropRecordedVerdict();  // an action that never reached its beat check
 }
 
 // ---- guard -------------------------------------------------------------------
@@ -761,18 +672,11 @@ platform::Routine PlayerCharacter::GuardRoutine() {
 // ---- the run -----------------------------------------------------------------
 
 void PlayerCharacter::ResetForRun() {
-  actionLog.clear();
-  verdictsOverruled = 0;
   StopAllRoutines();
   const RunSetup* level = RunSetup::Instance;
-  if (level && level->replayMode) {
-    playIndex = 0;
-    hitIndex = 0;
-    inputDisabled = true;
-  } else {
-    recordedActions.clear();
-    recordedHits.clear();
-  }
+  const bool watching = level && level->replayMode;
+  RestartRecord(watching);
+  if (watching) inputDisabled = true;
   damageTaken = 0;
   dead = false;
   maxHealth = baseMaxHealth;

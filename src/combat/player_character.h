@@ -15,6 +15,7 @@
 
 #include "combat/action_direction.h"
 #include "combat/attack_sounds.h"
+#include "combat/fighter_replay.h"
 #include "combat/player_anim_state.h"
 #include "combat/recorded_hit.h"
 #include "combat/weapon_type.h"
@@ -34,10 +35,7 @@ namespace bb {
 
 class ArenaScenery;
 
-// The six touch actions (numbers fixed, shared with the touch controls).
-using InputAction = platform::TouchAction;
-
-class PlayerCharacter : public FighterPlace {
+class PlayerCharacter : public FighterPlace, public FighterReplay {
  public:
   static inline PlayerCharacter* Instance = nullptr;
   static constexpr float kDiscSpeed = 1000;
@@ -85,10 +83,7 @@ class PlayerCharacter : public FighterPlace {
   AttackSounds sounds;
   // The arena rebuilt for a new run (handed over when the arena is built).
   ArenaScenery* arena = nullptr;
-  // The actions of the replay being watched (read at scene start in replay mode).
-  std::function<std::vector<RecordedAction>()> replayActions;
-  // Its blows the fighter took; none (nothing) when the replay holds no list of them.
-  std::function<std::optional<std::vector<RecordedHit>>()> replayHits;
+  // (replayActions and replayHits of FighterReplay)
 
   // ---- state (and x, where it stands, of FighterPlace)
   int baseMaxHealth = 0;
@@ -115,17 +110,7 @@ class PlayerCharacter : public FighterPlace {
   bool flashing = false;
   float flashElapsed = 0;
   float sincePopup = 0;
-  bool recording = false;
-  std::vector<RecordedAction> recordedActions;
-  int playIndex = 0;
-  // The blows taken while recording; while watching, the replay's, when it has them.
-  std::vector<RecordedHit> recordedHits;
-  bool replayHasHits = false;
-  int hitIndex = 0;
-  // Recorded verdicts the watching judge would have given otherwise (a replay
-  // of other frame times, or an edited file).
-  int verdictsOverruled = 0;
-  std::string actionLog;
+  // (the replay record, recording ... actionLog, of FighterReplay)
   bool animationOnly = false;
 
   // ---- operations
@@ -177,10 +162,8 @@ class PlayerCharacter : public FighterPlace {
  private:
   bool BeatCheck();
   void Strike(bool left);
+  // The actions the player asked for this frame (FighterInput), played in order.
   void ReadInput();
-  void ReadControlKeys();
-  // The touch control, the key or the gamepad button of an action went down.
-  bool Pressed(InputAction action, const std::string& key, const std::string& button) const;
   void Record(ActionDirection direction);
   void ReplayStep();
   void PlayRecorded(const RecordedAction& action);
@@ -228,12 +211,6 @@ class PlayerCharacter : public FighterPlace {
   std::optional<WeaponType> strikeWeapon_;
   // A weapon was equipped since the running strike began.
   bool weaponWon_ = false;
-  // While a live action acts: its entry in recordedActions, to take the verdict.
-  std::optional<std::size_t> judging_;
-  // While a replayed action acts: the verdict recorded for it.
-  std::optional<bool> recordedVerdict_;
-  // While a replay's recorded blow lands.
-  bool takingRecordedHit_ = false;
   // The floor the fighter stands on (its y at the scene's start).
   float startY_ = 0;
   GameTuning defaultTuning_;
