@@ -28,10 +28,6 @@ RunClock* Clock() { return RunClock::Instance; }
 EnemySpawner* Spawner() { return EnemySpawner::Instance; }
 StrikeZone* Zone() { return StrikeZone::Instance; }
 
-void Show(platform::GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
-
 const char* DifficultyName(Difficulty difficulty) {
   switch (difficulty) {
     case Difficulty::Relax: return "Relax";
@@ -82,9 +78,9 @@ void PlayerCharacter::Start() {
   health = baseMaxHealth = maxHealth;
   x = gameObject().transform().localPosition.x;
   startY_ = gameObject().transform().localPosition.y;
-  ShowHealth();
-  ShowScore();
-  ShowCharge();
+  ShowHealth(health, maxHealth);
+  ShowScore(score);
+  ShowCharge(charge);
 }
 
 // ---- every frame -------------------------------------------------------------
@@ -97,7 +93,7 @@ void PlayerCharacter::Update() {
   sincePopup += platform::Time::deltaTime();
   if (weapon == WeaponType::WeaponSword && Zone()) Zone()->MaximiseReach();
   if (dead) return;
-  FlashStep();
+  FlashStep(platform::Time::deltaTime());
   DashStep();
   AttackAnimStep();
   // A replay's action is played where the live one was read, so the dash it
@@ -109,22 +105,6 @@ void PlayerCharacter::Update() {
 }
 
 void PlayerCharacter::FixedUpdate() { obtainingWeapon = false; }
-
-void PlayerCharacter::FlashStep() {
-  if (!flashing) return;
-  flashElapsed += platform::Time::deltaTime();
-  float alpha = 0;
-  if (flashElapsed < 0.06f) {
-    alpha = std::clamp(flashElapsed / 0.1f, 0.0f, 1.0f) * 0.5f;
-  } else if (flashElapsed < 0.3f) {
-    alpha = 0.5f - std::clamp((flashElapsed - 0.06f) / 0.3f, 0.0f, 1.0f) * 0.5f;
-  } else {
-    flashing = false;
-  }
-  for (platform::Image* image : flashImages) {
-    if (image) image->color.a = alpha;
-  }
-}
 
 void PlayerCharacter::DashStep() {
   auto& position = gameObject().transform().localPosition;
@@ -196,16 +176,11 @@ bool PlayerCharacter::BeatCheck() {
     missMarker->SetActive(false);
     missMarker->SetActive(true);
     StopRoutine(missHide_);
-    missHide_ = StartRoutine(HideMissMarker());
+    missHide_ = StartRoutine(HideAfter(missMarker, 0.5f));
   }
   if (Spawner()) Spawner()->SpeedUpLanes();
   clock->comboBroken.Invoke(false);
   return false;
-}
-
-platform::Routine PlayerCharacter::HideMissMarker() {
-  co_await platform::WaitSeconds(0.5f);
-  Show(missMarker, false);
 }
 
 void PlayerCharacter::Strike(bool left) {
@@ -262,7 +237,7 @@ void PlayerCharacter::Strike(bool left) {
 
 void PlayerCharacter::UseWeapon() {
   --weaponUses;
-  ShowWeaponUses();
+  ShowWeaponUses(weaponUses);
   if (weaponUses <= 0) DropWeapon();
 }
 
@@ -275,8 +250,8 @@ void PlayerCharacter::Boost() {
 void PlayerCharacter::ChargeUp() {
   if (!BeatCheck()) return;
   charge = std::min(charge + 1, kMaxCharge);
-  PlayChargeEffect();
-  ShowCharge();
+  if (const auto pair = NextChargeEffect()) StartRoutine(ShowFor(*pair, 0.5f));
+  ShowCharge(charge);
   ChargeAnimation();
 }
 
@@ -381,7 +356,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   damageTaken += damage;
   HurtReaction();
   if (clock) clock->comboBroken.Invoke(false);
-  ShowHealth();
+  ShowHealth(health, maxHealth);
   StartFlash();
   if (health > 0) return true;
   Die(isLeft);
@@ -430,11 +405,6 @@ platform::Routine PlayerCharacter::HurtRoutine() {
   SetState(PlayerAnimState::Idle, true, true);
 }
 
-void PlayerCharacter::StartFlash() {
-  flashing = true;
-  flashElapsed = 0;
-}
-
 // ---- health, score, charge ---------------------------------------------------
 
 void PlayerCharacter::Heal(int amount, bool fromAbility) {
@@ -442,20 +412,20 @@ void PlayerCharacter::Heal(int amount, bool fromAbility) {
   health = platform::SaturatingAdd(health, amount);
   PlayHealEffect();
   if (health > maxHealth && !fromAbility) health = maxHealth;
-  ShowHealth();
+  ShowHealth(health, maxHealth);
 }
 
 void PlayerCharacter::MultiplyHealth(int factor) {
   health = platform::SaturatingMul(health, factor);
   PlayHealEffect();
   health = std::min(health, maxHealth);
-  ShowHealth();
+  ShowHealth(health, maxHealth);
 }
 
 void PlayerCharacter::AddScore(int amount) {
   score = platform::SaturatingAdd(score, amount);
-  ShowScore();
-  StartRoutine(PopupRoutine(amount, std::max(0.0f, 0.25f - sincePopup)));
+  ShowScore(score);
+  StartRoutine(Popup(scorePopup, amount, std::max(0.0f, 0.25f - sincePopup)));
   sincePopup = 0;
   const WeaponType killer = strikeWeapon_.value_or(weapon);
   if (killer == WeaponType::WeaponSword) ++swordKills;
@@ -463,73 +433,27 @@ void PlayerCharacter::AddScore(int amount) {
   if (killer == WeaponType::WeaponScythe) ++scytheKills;
 }
 
-platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
-  if (!scorePopup) co_return;
-  co_await platform::WaitSeconds(delay);
-  scorePopup->text = "+" + std::to_string(amount);
-  scorePopup->gameObject().SetActive(true);
-  co_await platform::WaitSeconds(0.5f);
-  scorePopup->gameObject().SetActive(false);
-}
-
 void PlayerCharacter::MultiplyScore(int factor) {
   score *= factor;
-  ShowScore();
+  ShowScore(score);
 }
 
 void PlayerCharacter::AddCharge(int amount, bool fromAbility) {
   (void)fromAbility;
   charge = std::min(charge + amount, kMaxCharge);
-  PlayChargeEffect();
-  ShowCharge();
+  if (const auto pair = NextChargeEffect()) StartRoutine(ShowFor(*pair, 0.5f));
+  ShowCharge(charge);
 }
 
 void PlayerCharacter::MultiplyCharge(int factor) {
   charge = std::min(charge * factor, kMaxCharge);
-  PlayChargeEffect();
-  ShowCharge();
+  if (const auto pair = NextChargeEffect()) StartRoutine(ShowFor(*pair, 0.5f));
+  ShowCharge(charge);
 }
 
 void PlayerCharacter::ResetCharge() {
   charge = 0;
-  ShowCharge();
-}
-
-void PlayerCharacter::PlayChargeEffect() {
-  if (chargeEffects.empty()) return;
-  const auto pair = chargeEffects[nextChargeEffect_ % chargeEffects.size()];
-  nextChargeEffect_ = (nextChargeEffect_ + 1) % chargeEffects.size();
-  StartRoutine(ShowFor(pair, 0.5f));
-}
-
-platform::Routine PlayerCharacter::ShowFor(std::array<platform::GameObject*, 2> pair, float seconds) {
-  for (platform::GameObject* object : pair) Show(object, true);
-  co_await platform::WaitSeconds(seconds);
-  for (platform::GameObject* object : pair) Show(object, false);
-}
-
-void PlayerCharacter::PlayHealEffect() {
-  for (platform::GameObject* object : healEffects) Show(object, true);
-  if (healEffectAnimator && healEffectAnimator->graph()) healEffectAnimator->SetTrigger("startTrigger");
-}
-
-void PlayerCharacter::ShowHealth() {
-  if (healthBar) healthBar->fillAmount = maxHealth > 0 ? static_cast<float>(health) / static_cast<float>(maxHealth) : 0;
-  if (healthLabel) healthLabel->text = std::to_string(health);
-}
-
-void PlayerCharacter::ShowScore() {
-  for (platform::Label* label : scoreLabels) {
-    if (label) label->text = std::to_string(score);
-  }
-}
-
-void PlayerCharacter::ShowCharge() {
-  if (chargeGauge) chargeGauge->fillAmount = chargeFill[static_cast<std::size_t>(std::clamp(charge, 0, 9))];
-}
-
-void PlayerCharacter::ShowWeaponUses() {
-  if (weaponUsesLabel) weaponUsesLabel->text = std::to_string(weaponUses);
+  ShowCharge(charge);
 }
 
 // ---- weapons -----------------------------------------------------------------
@@ -538,16 +462,13 @@ void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
   weaponWon_ = true;
   if (type == weapon) {
     weaponUses = uses;
-    ShowWeaponUses();
+    ShowWeaponUses(weaponUses);
     return;
   }
   weaponUses = uses;
   weapon = type;
   attackAnimElapsed = 0;
-  Show(weaponPanel, true);
-  ShowWeaponUses();
-  const int n = static_cast<int>(type);
-  if (weaponIcon && n >= 1 && n <= 3) weaponIcon->picture = weaponIcons[static_cast<std::size_t>(n - 1)];
+  ShowWeaponPanel(type, weaponUses);
   const char* obtain = type == WeaponType::WeaponSword    ? "katana_obtain"
                        : type == WeaponType::WeaponDisc   ? "disc_obtain"
                        : type == WeaponType::WeaponScythe ? "scythe_obtain"
@@ -576,7 +497,7 @@ void PlayerCharacter::DropWeapon() {
   SwapIdleClip(WeaponType::None);
   weapon = WeaponType::None;
   weaponUses = 0;
-  Show(weaponPanel, false);
+  HideWeaponPanel();
 }
 
 void PlayerCharacter::SwapIdleClip(WeaponType type) {
@@ -687,11 +608,11 @@ void PlayerCharacter::ResetForRun() {
   health = maxHealth;
   guarding = guardUsed = false;
   Show(guardObject, false);
-  ShowHealth();
+  ShowHealth(health, maxHealth);
   score = 0;
   ReportKillStats();
   ResetCharge();
-  ShowScore();
+  ShowScore(score);
   // Back where the run began, on the floor, with no disc still in the air.
   gameObject().transform().localPosition = {1, startY_, 0};
   dashing = false;

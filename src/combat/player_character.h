@@ -2,9 +2,11 @@
 // The fighter in the middle of the field: turns the player's strikes, boosts
 // and charges into actions judged against the beat, lets the lane strikes hit
 // the enemies, and owns its health and death, score, power charge, weapon,
-// the dash towards a struck enemy, its animations and attack sounds, and the
-// recording and playing of actions for replays. One per play scene,
-// reachable as Instance (and as the scene's FighterPlace); it runs headless without art or sound clips.
+// the dash towards a struck enemy, and its animations and attack sounds. Its
+// parts of their own: the action keys are read by FighterInput, what the HUD
+// shows is FighterHud, the replay record is FighterReplay, and where it
+// stands is its FighterPlace. One per play scene, reachable as Instance; it
+// runs headless without art or sound clips.
 
 #include <array>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "combat/action_direction.h"
 #include "combat/attack_sounds.h"
+#include "combat/fighter_hud.h"
 #include "combat/fighter_replay.h"
 #include "combat/player_anim_state.h"
 #include "combat/recorded_hit.h"
@@ -35,42 +38,25 @@ namespace bb {
 
 class ArenaScenery;
 
-class PlayerCharacter : public FighterPlace, public FighterReplay {
+class PlayerCharacter : public FighterPlace, public FighterHud, public FighterReplay {
  public:
   static inline PlayerCharacter* Instance = nullptr;
   static constexpr float kDiscSpeed = 1000;
   static constexpr int kMaxCharge = 5;
   ~PlayerCharacter() override;
 
-  // ---- set on the scene object
+  // ---- set on the scene object (and the HUD parts of FighterHud)
   int maxHealth = 5;
-  std::array<float, 10> chargeFill{0, 0.2f, 0.4f, 0.6f, 0.8f, 1, 1, 1, 1, 1};
   float dashDuration = 0.1f;
   float lungeOffset = -30;  // between -50 and 0: the dash stops short of the enemy
   float guardDuration = 0.3f;
   platform::Animator* animator = nullptr;  // found among the object's parts when not set
   platform::Camera* cameraShake = nullptr;
   GameTuning* tuning = nullptr;  // the spawner's, or defaults
-  platform::GameObject* missMarker = nullptr;
   platform::GameObject* guardObject = nullptr;
-  platform::GameObject* weaponPanel = nullptr;
-  platform::Image* healthBar = nullptr;
-  platform::Label* healthLabel = nullptr;
-  platform::Image* chargeGauge = nullptr;
-  std::vector<platform::Label*> scoreLabels;
-  platform::Label* scorePopup = nullptr;
-  platform::Image* weaponIcon = nullptr;
-  platform::Label* weaponUsesLabel = nullptr;
-  // Icons of the sword, the disc and the scythe.
-  std::array<std::string, 3> weaponIcons;
-  std::vector<platform::Image*> flashImages;
   platform::GameObject* leftAnchor = nullptr;
   platform::GameObject* rightAnchor = nullptr;
   platform::GameObject* effectsNode = nullptr;
-  // Shown a pair at a time, in ring order, by every charge gained.
-  std::vector<std::array<platform::GameObject*, 2>> chargeEffects;
-  std::array<platform::GameObject*, 2> healEffects{};
-  platform::Animator* healEffectAnimator = nullptr;
   // Idle clips for None, WeaponSword, WeaponScythe, WeaponDisc.
   std::array<std::string, 4> idleClips;
   std::string idleStateName = "[character_animation]_Timeline_rootTimeline_idle";
@@ -107,9 +93,6 @@ class PlayerCharacter : public FighterPlace, public FighterReplay {
   bool ignoreDamage = false, noDeathSlowdown = false;
   bool obtainingWeapon = false;
   bool guarding = false, guardUsed = false;
-  bool flashing = false;
-  float flashElapsed = 0;
-  float sincePopup = 0;
   // (the replay record, recording ... actionLog, of FighterReplay)
   bool animationOnly = false;
 
@@ -167,7 +150,6 @@ class PlayerCharacter : public FighterPlace, public FighterReplay {
   void Record(ActionDirection direction);
   void ReplayStep();
   void PlayRecorded(const RecordedAction& action);
-  void FlashStep();
   void DashStep();
   void AttackAnimStep();
   void AttachEffects(bool left);
@@ -179,13 +161,6 @@ class PlayerCharacter : public FighterPlace, public FighterReplay {
   int DrawAvoiding(int from, int to);
   void HurtReaction();
   void Die(bool left);
-  void StartFlash();
-  void ShowHealth();
-  void ShowScore();
-  void ShowCharge();
-  void ShowWeaponUses();
-  void PlayChargeEffect();
-  void PlayHealEffect();
   void PlayAttackSound();
   void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip, const char* what);
   void SwapIdleClip(WeaponType type);
@@ -200,12 +175,8 @@ class PlayerCharacter : public FighterPlace, public FighterReplay {
   const GameTuning& Tuning() const;
   platform::Routine HurtRoutine();
   platform::Routine GuardRoutine();
-  platform::Routine ShowFor(std::array<platform::GameObject*, 2> pair, float seconds);
-  platform::Routine PopupRoutine(int amount, float delay);
-  platform::Routine HideMissMarker();
 
   platform::RoutineHandle hurt_, guard_, missHide_;
-  std::size_t nextChargeEffect_ = 0;
   std::size_t nextAttackSource_ = 0;
   // The weapon held when the running strike began, while it runs.
   std::optional<WeaponType> strikeWeapon_;
