@@ -8,7 +8,7 @@
 #include "combat/fight_particles.h"
 #include "combat_scene.h"
 #include "level/enemy_spawner.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/log.h"
 #include "platform/screen.h"
 

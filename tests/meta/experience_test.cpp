@@ -5,7 +5,7 @@
 
 #include "meta/experience_levels.h"
 #include "meta/experience_reward.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/prefs.h"
 #include "support/temp_folder.h"
 

@@ -9,7 +9,7 @@
 
 #include "combat/ability_manager.h"
 #include "combat/ability_shop.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/level_list_screen.h"
 #include "meta/replay.h"
 #include "meta/run_title.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/front_end.h"
 #include "meta/tournament_screen.h"
 #include "platform/engine.h"

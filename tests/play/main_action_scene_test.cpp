@@ -27,7 +27,7 @@
 #include "combat/strike_zone.h"
 #include "level/enemy_spawner.h"
 #include "level/run_counts.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "meta/results_screen.h"
 #include "platform/audio_source.h"
 #include "platform/files.h"

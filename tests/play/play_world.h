@@ -15,7 +15,7 @@
 
 #include "analysis/analysis_events.h"
 #include "analysis/song_analyzer.h"
-#include "meta/experience_store.h"
+#include "progress/experience_store.h"
 #include "platform/audio_clip.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_source.h"
