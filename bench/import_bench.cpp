@@ -14,6 +14,9 @@
 //   decode_to_mpg123      the game's decode alone (spectra included) / mpg123
 //   analysis_to_mpg123    the analysis after the decode / mpg123
 //   sequential_to_mpg123  one decoder reading the whole file / mpg123
+//   import_cpu_to_mpg123  the import's processor time (all its threads) / mpg123's wall time
+//   ideal_to_mpg123       that over the processors: the import spread perfectly / mpg123
+//   mpg123_cpu_to_wall    mpg123's own processor time / its wall time
 //   cores                 processors the run was pinned to (fewer when the machine has fewer)
 //   pool_threads          the worker pool's threads
 // BM_ImportPeakMemory compares the peak memory of the import with that of the
@@ -59,6 +62,14 @@ const std::string& Song() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Processor seconds (user and system) this process, or its waited-for children, have used so far.
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Pins every thread of the process (and the children it starts) to the first
 // `cores` processors it may run on; the count it got.
@@ -122,15 +133,18 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
     return;
   }
   const std::string reference = "mpg123 -q -s '" + song + "' > /dev/null";
-  double mpg123 = 0, decode = 0, analysis = 0, sequential = 0;
+  double mpg123 = 0, decode = 0, analysis = 0, sequential = 0, mpg123Cpu = 0, importCpu = 0;
   for (auto _ : state) {
+    const double childCpu = CpuSeconds(RUSAGE_CHILDREN);
     auto start = Clock::now();
     if (std::system(reference.c_str()) != 0) {
       state.SkipWithError("mpg123 failed");
       break;
     }
     mpg123 += Seconds(Clock::now() - start);
+    mpg123Cpu += CpuSeconds(RUSAGE_CHILDREN) - childCpu;
 
+    const double ownCpu = CpuSeconds(RUSAGE_SELF);
     start = Clock::now();
     auto clip = bb::DecodeSong(song);
     const double d = Seconds(Clock::now() - start);
@@ -141,6 +155,7 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
     start = Clock::now();
     Analyse(clip);
     const double a = Seconds(Clock::now() - start);
+    importCpu += CpuSeconds(RUSAGE_SELF) - ownCpu;
     decode += d;
     analysis += a;
     state.SetIterationTime(d + a);
@@ -160,6 +175,11 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   state.counters["pool_threads"] = threads;
   state.counters["sequential_to_mpg123"] = sequential / mpg123;
   state.counters["mpg123_ms"] = 1000.0 * mpg123 / static_cast<double>(state.iterations());
+  // The import's processor time over mpg123's wall time, and over this many
+  // processors: the least the import could take were it spread perfectly.
+  state.counters["import_cpu_to_mpg123"] = importCpu / mpg123;
+  state.counters["ideal_to_mpg123"] = importCpu / mpg123 / cores;
+  state.counters["mpg123_cpu_to_wall"] = mpg123Cpu / mpg123;
   state.counters["cores"] = cores;
 }
 BENCHMARK(BM_ImportThreeMinutesVsMpg123)->Arg(4)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
