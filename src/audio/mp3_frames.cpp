@@ -242,7 +242,6 @@ bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames
   if (!MPGImport::Feed(mh.get(), kTail, sizeof kTail, why)) return false;
 
   const size_t valuesPerFrame = static_cast<size_t>(frames.samplesPerFrame) * static_cast<size_t>(frames.channels);
-  constexpr float kScale = 1.0f / 32768.0f;
   size_t frame = start;
   while (frame < last) {
     const unsigned char* audio = nullptr;
@@ -265,14 +264,7 @@ bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames
       const std::int64_t lo = std::max<std::int64_t>(at, 0);
       const std::int64_t hi = std::min<std::int64_t>(at + static_cast<std::int64_t>(valuesPerFrame),
                                                      static_cast<std::int64_t>(out.size()));
-      // Eight at a time (a fixed count the compiler turns into vector code), then the rest.
-      const std::int16_t* in = values + (lo - at);
-      float* to = out.data() + lo;
-      std::int64_t n = hi - lo;
-      for (; n >= 8; n -= 8, in += 8, to += 8) {
-        for (int k = 0; k < 8; ++k) to[k] = static_cast<float>(in[k]) * kScale;
-      }
-      for (std::int64_t k = 0; k < n; ++k) to[k] = static_cast<float>(in[k]) * kScale;
+      MPGImport::ToFloats(values + (lo - at), out.data() + lo, static_cast<size_t>(hi - lo));
     }
     ++frame;
     if (written && frame > first && ((frame - first) % kReportEvery == 0 || frame == last)) written(frame);

@@ -19,15 +19,6 @@ namespace {
 // decoder's own rounding at the end of a song).
 constexpr std::int64_t kEndSlack = 1152;
 
-// 16-bit values to floats; in fixed runs of 16 so the compiler vectorises it.
-void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n) {
-  constexpr float kScale = 1.0f / 32768.0f;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16)
-    for (size_t k = 0; k < 16; ++k) to[i + k] = static_cast<float>(from[i + k]) * kScale;
-  for (; i < n; ++i) to[i] = static_cast<float>(from[i]) * kScale;
-}
-
 // The most samples per channel `bytes` of MP3 data can carry: every frame at
 // the lowest bit rate of its version (32 kbit/s for MPEG-1, 8 for MPEG-2 and 2.5),
 // plus one frame.
@@ -188,7 +179,7 @@ std::int64_t Mp3Reader::Read(std::span<float> out, size_t offset, size_t count) 
     const size_t n = std::min(count - written, pendingEnd_ - pendingAt_);
     float* to = out.data() + offset + written;
     const std::int16_t* from = block_.data() + pendingAt_;  // native byte order
-    Convert(from, to, n);
+    MPGImport::ToFloats(from, to, n);
     pendingAt_ += n;
     written += n;
   }
