@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/wide_clones.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,14 +53,6 @@ void Norms(const float* spectrum, float* out, int count) {
 }
 
 typedef float Float8 __attribute__((vector_size(32)));
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(BB_NO_WIDE_CLONES)
-// Built for plain x86-64 and again for AVX2 (no fused multiply-add, so both round alike).
-#define BB_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BB_WIDE_CLONES
-#endif
 
 // Eight outputs at a time, each (0 + left + right) / 2 * 1.4 as in the general loop
 // (halving is exact, so a product by 0.5 gives the quotient to the last bit).

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/wide_clones.h"
+
 namespace bb {
 
 namespace {
@@ -31,17 +33,9 @@ off_t MemorySeek(void* handle, off_t offset, int whence) {
   return static_cast<off_t>(to);
 }
 
-// Built for plain x86-64 and again for AVX2, which converts twice the values per
-// step; every value is the same either way (the conversion and the product by a
-// power of two are exact).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(BB_NO_WIDE_CLONES)
-#define BB_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BB_WIDE_CLONES
-#endif
-
-// Sixteen at a time (a fixed count the compiler turns into vector code), then the rest.
+// Sixteen at a time (a fixed count the compiler turns into vector code, twice as
+// wide with AVX2), then the rest; every value is the same either way (the
+// conversion and the product by a power of two are exact).
 BB_WIDE_CLONES void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n) {
   constexpr float kScale = 1.0f / 32768.0f;
   size_t i = 0;
