@@ -11,9 +11,15 @@
 // The song is 3 minutes of 44.1 kHz stereo VBR (lame -V 2), made once per run
 // with sox and lame. Counters:
 //   import_to_mpg123      (decode + analysis) / mpg123     goal: 0.5 on 4 cores, 0.75 on 2
+//   median_import_to_mpg123  the median of that ratio taken iteration by iteration
+//                         (one iteration whose fresh memory came slowly moves it less)
 //   decode_to_mpg123      the game's decode alone (spectra included) / mpg123
 //   analysis_to_mpg123    the analysis after the decode / mpg123
 //   sequential_to_mpg123  one decoder reading the whole file / mpg123
+//   import_cpu_to_mpg123  the import's processor time (all its threads) / mpg123's wall time
+//   ideal_to_mpg123       that over the processors: the import spread perfectly / mpg123
+//   import_system_to_mpg123  of that, the kernel's (the decoded song's memory handed out) / mpg123
+//   mpg123_cpu_to_wall    mpg123's own processor time / its wall time
 //   cores                 processors the run was pinned to (fewer when the machine has fewer)
 //   pool_threads          the worker pool's threads
 // BM_ImportPeakMemory compares the peak memory of the import with that of the
@@ -26,6 +32,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +66,15 @@ const std::string& Song() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Processor seconds this process, or its waited-for children, have used so far:
+// user and system together, or the system's alone.
+double CpuSeconds(int who, bool systemOnly = false) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return (systemOnly ? 0.0 : seconds(usage.ru_utime)) + seconds(usage.ru_stime);
+}
 
 // Pins every thread of the process (and the children it starts) to the first
 // `cores` processors it may run on; the count it got.
@@ -122,15 +138,21 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
     return;
   }
   const std::string reference = "mpg123 -q -s '" + song + "' > /dev/null";
-  double mpg123 = 0, decode = 0, analysis = 0, sequential = 0;
+  double mpg123 = 0, decode = 0, analysis = 0, sequential = 0, mpg123Cpu = 0, importCpu = 0, importSystem = 0;
+  std::vector<double> ratios;  // import / mpg123, iteration by iteration
   for (auto _ : state) {
+    const double childCpu = CpuSeconds(RUSAGE_CHILDREN);
     auto start = Clock::now();
     if (std::system(reference.c_str()) != 0) {
       state.SkipWithError("mpg123 failed");
       break;
     }
-    mpg123 += Seconds(Clock::now() - start);
+    const double m = Seconds(Clock::now() - start);
+    mpg123 += m;
+    mpg123Cpu += CpuSeconds(RUSAGE_CHILDREN) - childCpu;
 
+    const double ownCpu = CpuSeconds(RUSAGE_SELF);
+    const double ownSystem = CpuSeconds(RUSAGE_SELF, true);
     start = Clock::now();
     auto clip = bb::DecodeSong(song);
     const double d = Seconds(Clock::now() - start);
@@ -141,8 +163,11 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
     start = Clock::now();
     Analyse(clip);
     const double a = Seconds(Clock::now() - start);
+    importCpu += CpuSeconds(RUSAGE_SELF) - ownCpu;
+    importSystem += CpuSeconds(RUSAGE_SELF, true) - ownSystem;
     decode += d;
     analysis += a;
+    ratios.push_back((d + a) / m);
     state.SetIterationTime(d + a);
     clip->Destroy();
 
@@ -155,11 +180,22 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   }
   Unpin(before);
   state.counters["import_to_mpg123"] = (decode + analysis) / mpg123;
+  if (!ratios.empty()) {
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_import_to_mpg123"] = ratios[ratios.size() / 2];
+  }
   state.counters["decode_to_mpg123"] = decode / mpg123;
   state.counters["analysis_to_mpg123"] = analysis / mpg123;
   state.counters["pool_threads"] = threads;
   state.counters["sequential_to_mpg123"] = sequential / mpg123;
   state.counters["mpg123_ms"] = 1000.0 * mpg123 / static_cast<double>(state.iterations());
+  // The import's processor time over mpg123's wall time, and over this many
+  // processors: the least the import could take were it spread perfectly.
+  state.counters["import_cpu_to_mpg123"] = importCpu / mpg123;
+  state.counters["ideal_to_mpg123"] = importCpu / mpg123 / cores;
+  state.counters["mpg123_cpu_to_wall"] = mpg123Cpu / mpg123;
+  // Of the import's processor time, the kernel's (mostly handing out the song's memory).
+  state.counters["import_system_to_mpg123"] = importSystem / mpg123;
   state.counters["cores"] = cores;
 }
 BENCHMARK(BM_ImportThreeMinutesVsMpg123)->Arg(4)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/wide_clones.h"
+
 // The fast paths below reorder loops and work on several butterflies at once, but every
 // value goes through exactly the operations of the plain form (a - b is a + -b, products
 // commute, x * -w is -(x * w)), so results are the same to the last bit. The build has no
@@ -28,14 +30,6 @@ namespace {
 
 typedef float Float4 __attribute__((vector_size(16)));
 typedef float Float8 __attribute__((vector_size(32)));
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && !defined(BB_NO_WIDE_CLONES)
-// Built for plain x86-64 and again for AVX2 (which brings no fused multiply-add, so both
-// round alike); the loader picks one for the machine.
-#define BB_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BB_WIDE_CLONES
-#endif
 
 #define BB_ALWAYS_INLINE __attribute__((always_inline)) inline
 

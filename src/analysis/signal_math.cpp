@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/wide_clones.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -50,21 +52,22 @@ void Norms(const float* spectrum, float* out, int count) {
   }
 }
 
-typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
 
-// Four outputs at a time, each (0 + left + right) / 2 * 1.4 as in the general loop.
-void MixStereo(const float* samples, float* mono, std::size_t length) {
-  const Float4 zero = {0, 0, 0, 0};
-  const Float4 two = {2, 2, 2, 2};
-  const Float4 gain = {1.4f, 1.4f, 1.4f, 1.4f};
+// Eight outputs at a time, each (0 + left + right) / 2 * 1.4 as in the general loop
+// (halving is exact, so a product by 0.5 gives the quotient to the last bit).
+BB_WIDE_CLONES void MixStereo(const float* samples, float* mono, std::size_t length) {
+  const Float8 zero = {0, 0, 0, 0, 0, 0, 0, 0};
+  const Float8 half = zero + 0.5f;
+  const Float8 gain = zero + 1.4f;
   std::size_t i = 0;
-  for (; i + 4 <= length; i += 4) {
-    Float4 a, b;
+  for (; i + 8 <= length; i += 8) {
+    Float8 a, b;
     std::memcpy(&a, samples + 2 * i, sizeof a);
-    std::memcpy(&b, samples + 2 * i + 4, sizeof b);
-    const Float4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-    const Float4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-    const Float4 out = (zero + left + right) / two * gain;
+    std::memcpy(&b, samples + 2 * i + 8, sizeof b);
+    const Float8 left = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    const Float8 right = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    const Float8 out = (zero + left + right) * half * gain;
     std::memcpy(mono + i, &out, sizeof out);
   }
   for (; i < length; ++i) mono[i] = (0.0f + samples[2 * i] + samples[2 * i + 1]) / 2.0f * 1.4f;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "analysis/signal_math.h"
+#include "platform/wide_clones.h"
 
 // Eight-float vectors stay within always-inlined helpers of this file.
 #if defined(__clang__)
@@ -25,13 +26,6 @@ constexpr int kMaxPeriod = 90;
 constexpr int kPadding = 64;
 
 typedef float Float8 __attribute__((vector_size(32)));
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(BB_NO_WIDE_CLONES)
-#define BB_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BB_WIDE_CLONES
-#endif
 
 typedef int Int8 __attribute__((vector_size(32)));
 

@@ -158,8 +158,10 @@ std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const st
   // The analysis's spectra of each part, on the thread that decoded it.
   std::shared_ptr<analysis::FrameSpectra> spectra;
   PartDecoded decoded;
-  if (forAnalysis && reader.samplesPerChannel() > 0) {
-    spectra = std::make_shared<analysis::FrameSpectra>(reader.channels(), reader.samplesPerChannel(),
+  // The length the split will give (a reader that has not counted its frames: its tag's).
+  const std::int64_t length = reader.framesCounted() ? reader.samplesPerChannel() : reader.declaredSamples();
+  if (forAnalysis && length > 0) {
+    spectra = std::make_shared<analysis::FrameSpectra>(reader.channels(), length,
                                                        analysis::FrameSpectra::BuiltInBands());
     decoded = [&spectra](std::span<const float> samples, std::int64_t first, std::int64_t end) {
       spectra->SamplesFinal(samples, first, end);
@@ -215,6 +217,12 @@ std::shared_ptr<AudioClip> DecodeReaderToClip(SongReader& reader, const std::str
 std::shared_ptr<AudioClip> DecodeFileToClip(SongReader& reader, const std::string& name, std::string* error,
                                             int rate, bool forAnalysis) {
   if (auto clip = DecodeFileInParallel(reader, name, rate, forAnalysis)) return clip;
+  // A reader that left counting its frames to the split, which did not take the
+  // stream as it stands: counted now, the split may still take it.
+  if (auto* mp3 = dynamic_cast<Mp3Reader*>(&reader); mp3 && !mp3->framesCounted()) {
+    if (!mp3->CountFrames(error)) return nullptr;
+    if (auto clip = DecodeFileInParallel(reader, name, rate, forAnalysis)) return clip;
+  }
   return DecodeReaderToClip(reader, name, error, rate);
 }
 
@@ -230,7 +238,8 @@ std::shared_ptr<AudioClip> DecodeToClip(const std::string& path, std::string* er
 std::shared_ptr<AudioClip> DecodeSong(const std::string& path, std::string* error) {
   std::string why;
   std::shared_ptr<AudioClip> clip;
-  if (auto reader = OpenSongFile(path, &why)) {
+  // The split counts an MP3's frames itself; the reader counts them only when the split cannot.
+  if (auto reader = OpenSongFile(path, &why, true)) {
     clip = DecodeFileToClip(*reader, std::filesystem::path(path).stem().string(), &why, Resampler::kSongRate, true);
   }
   if (!clip) platform::Log::Error(why);

@@ -26,6 +26,9 @@ constexpr size_t kLeastFramesPerPart = 64;
 // a part's decoder starts a multiple of 8 frames after the first one, so its
 // ring stands where a decoder reading from the start has it.
 constexpr size_t kRingPeriod = 8;
+// Frames decoded between two reports of what is written: about 300 KB of
+// stereo samples, so work on them finds them in the cache.
+constexpr size_t kReportEvery = 32;
 
 struct Header {
   int version = 0;  // 1 = MPEG-1, 2 = MPEG-2, 25 = MPEG-2.5
@@ -63,6 +66,17 @@ bool ParseHeader(const std::uint8_t* p, Header* h) {
 
 bool HasTag(std::span<const std::uint8_t> frame, size_t at, const char* tag) {
   return at + 4 <= frame.size() && std::equal(tag, tag + 4, frame.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+std::int64_t BigEndian32(std::span<const std::uint8_t> bytes, size_t at) {
+  return (std::int64_t{bytes[at]} << 24) | (std::int64_t{bytes[at + 1]} << 16) | (std::int64_t{bytes[at + 2]} << 8) |
+         std::int64_t{bytes[at + 3]};
+}
+
+// The frame count of a Xing or Info tag at `at` (its flags' lowest bit says one follows), or -1.
+std::int64_t TagFrameCount(std::span<const std::uint8_t> frame, size_t at) {
+  if (at + 12 > frame.size() || (frame[at + 7] & 1) == 0) return -1;
+  return BigEndian32(frame, at + 8);
 }
 
 }  // namespace
@@ -119,6 +133,7 @@ bool FindMp3Frames(std::span<const std::uint8_t> data, Mp3Frames* out, std::stri
     // An encoder's tag where the side information would be: not audio.
     const size_t sideAt = 4 + static_cast<size_t>(h.sideInfo);
     if (!tagChecked && (HasTag(frame, sideAt, "Xing") || HasTag(frame, sideAt, "Info") || HasTag(frame, 36, "VBRI"))) {
+      if (HasTag(frame, sideAt, "Xing") || HasTag(frame, sideAt, "Info")) out->tagFrames = TagFrameCount(frame, sideAt);
       tagChecked = true;
       at += static_cast<size_t>(h.size);
       continue;
@@ -204,7 +219,8 @@ std::vector<std::uint8_t> LeadInBytes(std::span<const std::uint8_t> data, const 
 }
 
 bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames, size_t first, size_t last,
-                     std::int64_t skip, std::span<float> out, std::string* why, size_t start) {
+                     std::int64_t skip, std::span<float> out, std::string* why, size_t start,
+                     const FramesWritten& written) {
   if (start > first) start = LeadInStart(frames, first);
   auto mh = MPGImport::New(why);
   if (!mh || !MPGImport::OpenFeed(mh.get(), frames.rate, frames.channels, why)) return false;
@@ -226,7 +242,6 @@ bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames
   if (!MPGImport::Feed(mh.get(), kTail, sizeof kTail, why)) return false;
 
   const size_t valuesPerFrame = static_cast<size_t>(frames.samplesPerFrame) * static_cast<size_t>(frames.channels);
-  constexpr float kScale = 1.0f / 32768.0f;
   size_t frame = start;
   while (frame < last) {
     const unsigned char* audio = nullptr;
@@ -249,16 +264,10 @@ bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames
       const std::int64_t lo = std::max<std::int64_t>(at, 0);
       const std::int64_t hi = std::min<std::int64_t>(at + static_cast<std::int64_t>(valuesPerFrame),
                                                      static_cast<std::int64_t>(out.size()));
-      // Eight at a time (a fixed count the compiler turns into vector code), then the rest.
-      const std::int16_t* in = values + (lo - at);
-      float* to = out.data() + lo;
-      std::int64_t n = hi - lo;
-      for (; n >= 8; n -= 8, in += 8, to += 8) {
-        for (int k = 0; k < 8; ++k) to[k] = static_cast<float>(in[k]) * kScale;
-      }
-      for (std::int64_t k = 0; k < n; ++k) to[k] = static_cast<float>(in[k]) * kScale;
+      MPGImport::ToFloats(values + (lo - at), out.data() + lo, static_cast<size_t>(hi - lo));
     }
     ++frame;
+    if (written && frame > first && ((frame - first) % kReportEvery == 0 || frame == last)) written(frame);
   }
   return true;
 }
@@ -278,7 +287,16 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
     *why = "too short to split";
     return nullptr;
   }
-  const std::int64_t length = reader.samplesPerChannel();
+  std::int64_t length = reader.samplesPerChannel();
+  if (!reader.framesCounted()) {
+    // Nobody has counted the frames the file holds: the tag's length is theirs
+    // when it counts exactly the frames found here.
+    if (reader.declaredSamples() < 0 || frames.tagFrames != static_cast<std::int64_t>(count)) {
+      *why = "the frames are not counted and the tag does not count them either";
+      return nullptr;
+    }
+    length = reader.declaredSamples();
+  }
   const std::int64_t skip = reader.encoderDelay() >= 0 ? reader.encoderDelay() + kDecoderDelay : 0;
   const std::int64_t raw = static_cast<std::int64_t>(count) * frames.samplesPerFrame;
   // The decoder trims the encoder's delay and padding where the tag says the
@@ -319,16 +337,19 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
       const size_t last = count * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
       std::string failure;
       bool ok = false;
-      try {
-        ok = DecodeMp3Frames(data, *frames, first, last, skip, samples, &failure);
-        if (ok && decoded) {
-          try {
-            decoded(samples, static_cast<std::int64_t>(first) * perFrame - skip,
-                    static_cast<std::int64_t>(last) * perFrame - skip);
-          } catch (const std::exception&) {
-            // The listener's loss (it misses a part); the samples are sound.
-          }
+      // Each stretch the part's decoder has written is passed on at once.
+      bool listening = static_cast<bool>(decoded);
+      const auto written = [&](size_t upTo) {
+        if (!listening) return;
+        try {
+          decoded(samples, static_cast<std::int64_t>(first) * perFrame - skip,
+                  static_cast<std::int64_t>(upTo) * perFrame - skip);
+        } catch (const std::exception&) {
+          listening = false;  // the listener's loss (it misses the rest of the part); the samples are sound
         }
+      };
+      try {
+        ok = DecodeMp3Frames(data, *frames, first, last, skip, samples, &failure, SIZE_MAX, written);
       } catch (const std::bad_alloc&) {
         failure = "not enough memory";
       } catch (const std::exception& e) {  // every part must be counted, or the caller waits for ever

@@ -40,6 +40,8 @@ struct Mp3Frames {
   int rate = 0;
   int channels = 0;
   int samplesPerFrame = 0;
+  // The audio frames the encoder's Xing or Info tag counts, -1 without that count.
+  std::int64_t tagFrames = -1;
 };
 
 // Every audio frame of `data`; false with `why` when the stream cannot be split.
@@ -58,20 +60,27 @@ size_t LeadInStart(const Mp3Frames& frames, size_t first);
 std::vector<std::uint8_t> LeadInBytes(std::span<const std::uint8_t> data, const Mp3Frames& frames, size_t start,
                                       size_t* end);
 
+// Told, on the decoding thread, that the frames from the first asked for up to
+// (not including) `upTo` are written, every few frames and once at the end.
+using FramesWritten = std::function<void(size_t upTo)>;
+
 // Decodes audio frames [first, last) into `out` (16-bit values x 2^-15,
 // interleaved): the values of raw frame sample `skip` onwards land at out[0],
 // and those past out's end are dropped. False with `why` when the decoder fails
 // or a frame does not give a whole frame of samples.
 bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames, size_t first, size_t last,
-                     std::int64_t skip, std::span<float> out, std::string* why, size_t start = SIZE_MAX);
+                     std::int64_t skip, std::span<float> out, std::string* why, size_t start = SIZE_MAX,
+                     const FramesWritten& written = nullptr);
 
 // Told, on the thread that decoded them, that sample frames [first, end) of
-// `samples` (the whole clip, interleaved) are written for good.
+// `samples` (the whole clip, interleaved) are written for good: a part's
+// samples a stretch at a time while they are still in the processor's cache.
 using PartDecoded = std::function<void(std::span<const float> samples, std::int64_t first, std::int64_t end)>;
 
 // The whole stream as a clip named `name`, decoded in `parts` pieces on
 // `pool`'s threads and the calling one, with the length and encoder delay the
-// opened `reader` found; `decoded` (when set) hears of each part as it is done,
+// opened `reader` found (a reader that has not counted its frames: the length
+// its tag declares, when the tag counts exactly the frames found in `data`); `decoded` (when set) hears of each part as it is done,
 // so that work on the samples can go on beside the decoding. Null with `why`
 // when the stream cannot be split or a part fails; the caller then decodes it
 // in one piece.

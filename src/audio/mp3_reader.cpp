@@ -19,15 +19,6 @@ namespace {
 // decoder's own rounding at the end of a song).
 constexpr std::int64_t kEndSlack = 1152;
 
-// 16-bit values to floats; in fixed runs of 16 so the compiler vectorises it.
-void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n) {
-  constexpr float kScale = 1.0f / 32768.0f;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16)
-    for (size_t k = 0; k < 16; ++k) to[i + k] = static_cast<float>(from[i + k]) * kScale;
-  for (; i < n; ++i) to[i] = static_cast<float>(from[i]) * kScale;
-}
-
 // The most samples per channel `bytes` of MP3 data can carry: every frame at
 // the lowest bit rate of its version (32 kbit/s for MPEG-1, 8 for MPEG-2 and 2.5),
 // plus one frame.
@@ -44,7 +35,7 @@ std::string Seconds(std::int64_t samples, int rate) {
 
 }  // namespace
 
-std::unique_ptr<Mp3Reader> Mp3Reader::Open(const std::string& path, std::string* error) {
+std::unique_ptr<Mp3Reader> Mp3Reader::Open(const std::string& path, std::string* error, bool countFramesLater) {
   auto reader = std::make_unique<Mp3Reader>();
   // Opened here, not by the decoder, so a refusal says why (no such file,
   // permission denied, ...); without blocking, so a pipe cannot hold us up.
@@ -66,7 +57,7 @@ std::unique_ptr<Mp3Reader> Mp3Reader::Open(const std::string& path, std::string*
     return nullptr;
   }
   reader->open_ = true;
-  if (!reader->Start(path, st.st_size, error)) return nullptr;
+  if (!reader->Start(path, st.st_size, !countFramesLater, error)) return nullptr;
   return reader;
 }
 
@@ -81,11 +72,11 @@ std::unique_ptr<Mp3Reader> Mp3Reader::Open(std::vector<std::uint8_t> bytes, std:
   }
   reader->open_ = true;
   const auto size = static_cast<std::int64_t>(reader->memory_->bytes.size());
-  if (!reader->Start("MP3 data", size, error)) return nullptr;
+  if (!reader->Start("MP3 data", size, true, error)) return nullptr;
   return reader;
 }
 
-bool Mp3Reader::Start(const std::string& label, std::int64_t bytes, std::string* error) {
+bool Mp3Reader::Start(const std::string& label, std::int64_t bytes, bool countFrames, std::string* error) {
   label_ = label;
   long rate = 0;
   int channels = 0;
@@ -103,18 +94,25 @@ bool Mp3Reader::Start(const std::string& label, std::int64_t bytes, std::string*
   // What the encoder's tag (or the first frame) says, then what a scan of
   // every frame finds; the scan is cheap next to decoding, and only what the
   // data really holds may size a clip.
-  const std::int64_t declared = declared_ = MPGImport::Length(mh_.get());
+  declared_ = MPGImport::Length(mh_.get());
   delay_ = MPGImport::EncoderDelay(mh_.get());
-  const bool tagged = delay_ >= 0;
+  bytes_ = bytes;
+  return !countFrames || CountFrames(error);
+}
+
+bool Mp3Reader::CountFrames(std::string* error) {
+  if (counted_) return frames_ != 0;
+  counted_ = true;
   frames_ = MPGImport::Scan(mh_.get()) ? MPGImport::Length(mh_.get()) : -1;
-  if (frames_ > MostSamples(bytes, rate_)) frames_ = -1;  // then read to the end of the stream
+  if (frames_ > MostSamples(bytes_, rate_)) frames_ = -1;  // then read to the end of the stream
   if (frames_ == 0) {
-    *error = "Cannot decode " + label + ": no audio";
+    *error = "Cannot decode " + label_ + ": no audio";
     return false;
   }
-  if (tagged && frames_ > 0 && declared > frames_ + kEndSlack) {
-    platform::Log::Warning(label + " ends " + Seconds(declared - frames_, rate_) + " short of the length its tag declares (" +
-                           Seconds(declared, rate_) + "); playing the " + Seconds(frames_, rate_) + " it holds");
+  if (delay_ >= 0 && frames_ > 0 && declared_ > frames_ + kEndSlack) {
+    platform::Log::Warning(label_ + " ends " + Seconds(declared_ - frames_, rate_) +
+                           " short of the length its tag declares (" + Seconds(declared_, rate_) + "); playing the " +
+                           Seconds(frames_, rate_) + " it holds");
   }
   return true;
 }
@@ -181,7 +179,7 @@ std::int64_t Mp3Reader::Read(std::span<float> out, size_t offset, size_t count) 
     const size_t n = std::min(count - written, pendingEnd_ - pendingAt_);
     float* to = out.data() + offset + written;
     const std::int16_t* from = block_.data() + pendingAt_;  // native byte order
-    Convert(from, to, n);
+    MPGImport::ToFloats(from, to, n);
     pendingAt_ += n;
     written += n;
   }

@@ -20,8 +20,10 @@ namespace bb {
 
 class Mp3Reader : public SongReader {
  public:
-  // Null on failure, with `error` naming the file and the reason.
-  static std::unique_ptr<Mp3Reader> Open(const std::string& path, std::string* error);
+  // Null on failure, with `error` naming the file and the reason. With
+  // `countFramesLater`, the frames are not counted yet (samplesPerChannel() is
+  // -1 until CountFrames()): for a decoder that finds them itself.
+  static std::unique_ptr<Mp3Reader> Open(const std::string& path, std::string* error, bool countFramesLater = false);
   static std::unique_ptr<Mp3Reader> Open(std::vector<std::uint8_t> bytes, std::string* error);
   Mp3Reader() = default;  // use Open
   ~Mp3Reader() override;
@@ -35,6 +37,10 @@ class Mp3Reader : public SongReader {
   // decoder cannot tell, and the stream is then read to its end.
   std::int64_t length() const { return frames_ < 0 ? -1 : frames_ * channels_ * 2; }
   std::int64_t samplesPerChannel() const override { return frames_; }
+  // Counts the frames the data holds, once (Open does it unless told to leave
+  // it); false with `error` when there is no audio.
+  bool CountFrames(std::string* error);
+  bool framesCounted() const { return counted_; }
 
   // Writes the next values into out[offset, offset + count): the count
   // written, fewer at the end of the stream, or -1 when decoding failed
@@ -54,7 +60,7 @@ class Mp3Reader : public SongReader {
   void Close() override;
 
  private:
-  bool Start(const std::string& label, std::int64_t bytes, std::string* error);
+  bool Start(const std::string& label, std::int64_t bytes, bool countFrames, std::string* error);
   bool Refill();
   void WarnIfShort() const;
 
@@ -66,6 +72,8 @@ class Mp3Reader : public SongReader {
   std::int64_t frames_ = -1;
   long delay_ = -1;
   std::int64_t declared_ = -1;
+  std::int64_t bytes_ = 0;  // of the stream
+  bool counted_ = false;
   std::vector<std::int16_t> block_;  // the decoder writes its output here
   size_t pendingAt_ = 0, pendingEnd_ = 0;  // undelivered 16-bit values in block_
   bool ended_ = false;

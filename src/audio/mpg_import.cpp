@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/wide_clones.h"
+
 namespace bb {
 
 namespace {
@@ -31,7 +33,20 @@ off_t MemorySeek(void* handle, off_t offset, int whence) {
   return static_cast<off_t>(to);
 }
 
+// Sixteen at a time (a fixed count the compiler turns into vector code, twice as
+// wide with AVX2), then the rest; every value is the same either way (the
+// conversion and the product by a power of two are exact).
+BB_WIDE_CLONES void Convert(const std::int16_t* __restrict from, float* __restrict to, size_t n) {
+  constexpr float kScale = 1.0f / 32768.0f;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    for (size_t k = 0; k < 16; ++k) to[i + k] = static_cast<float>(from[i + k]) * kScale;
+  for (; i < n; ++i) to[i] = static_cast<float>(from[i]) * kScale;
+}
+
 }  // namespace
+
+void MPGImport::ToFloats(const std::int16_t* from, float* to, size_t count) { Convert(from, to, count); }
 
 void MPGImport::HandleDeleter::operator()(mpg123_handle_struct* mh) const { mpg123_delete(mh); }
 

@@ -59,6 +59,8 @@ class MPGImport {
                                  std::string* error);
 
   static std::string ErrorText(mpg123_handle_struct* mh, int code);
+  // The decoder's 16-bit values as floats (x 2^-15), `count` of them.
+  static void ToFloats(const std::int16_t* from, float* to, size_t count);
 };
 
 }  // namespace bb

@@ -68,7 +68,7 @@ bool SniffFormat(const std::string& path, SongFormat* format, std::string* error
 
 }  // namespace
 
-std::unique_ptr<SongReader> OpenSongFile(const std::string& path, std::string* error) {
+std::unique_ptr<SongReader> OpenSongFile(const std::string& path, std::string* error, bool countMp3FramesLater) {
   SongFormat format{};
   if (!SongFormatOf(path, &format)) {
     std::string why;
@@ -85,7 +85,7 @@ std::unique_ptr<SongReader> OpenSongFile(const std::string& path, std::string* e
       return nullptr;
     }
   }
-  if (format == SongFormat::Mp3) return Mp3Reader::Open(path, error);
+  if (format == SongFormat::Mp3) return Mp3Reader::Open(path, error, countMp3FramesLater);
   return SndfileReader::Open(path, error);
 }
 

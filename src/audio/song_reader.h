@@ -43,6 +43,9 @@ bool SongFormatOf(std::string_view path, SongFormat* format);
 // and the reason (a format the game does not read, a missing, unreadable or
 // damaged file). A file without a known extension is read when its first bytes
 // are those of one of the formats (a song saved as "track" or "track.audio").
-std::unique_ptr<SongReader> OpenSongFile(const std::string& path, std::string* error);
+// With `countMp3FramesLater`, an MP3's reader leaves counting its frames to the
+// decoder (see Mp3Reader::Open).
+std::unique_ptr<SongReader> OpenSongFile(const std::string& path, std::string* error,
+                                         bool countMp3FramesLater = false);
 
 }  // namespace bb

@@ -6,6 +6,7 @@
 
 #include "combat/arena_scenery.h"
 #include "combat/fight_particles.h"
+#include "combat/fighter_input.h"
 #include "combat/lane_strikes.h"
 #include "level/beat_length.h"
 #include "level/run_counts.h"
@@ -17,7 +18,6 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "platform/xml_record.h"
 
 namespace bb {
 
@@ -25,15 +25,9 @@ using platform::Log;
 
 namespace {
 
-std::string Num(float value) { return platform::FormatXmlFloat(value); }
-
 RunClock* Clock() { return RunClock::Instance; }
 EnemySpawner* Spawner() { return EnemySpawner::Instance; }
 StrikeZone* Zone() { return StrikeZone::Instance; }
-
-void Show(platform::GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
 const char* DifficultyName(Difficulty difficulty) {
   switch (difficulty) {
@@ -72,28 +66,10 @@ void PlayerCharacter::OnDestroy() {
 // ---- scene start -------------------------------------------------------------
 
 void PlayerCharacter::Start() {
-  actionLog.clear();
-  verdictsOverruled = 0;
   const RunSetup* level = RunSetup::Instance;
-  if (level && level->replayMode) {
-    recordedActions = replayActions ? replayActions() : std::vector<RecordedAction>{};
-    playIndex = 0;
-    const auto hits = replayHits ? replayHits() : std::nullopt;
-    replayHasHits = hits.has_value();
-    recordedHits = hits.value_or(std::vector<RecordedHit>{});
-    // An edited file's blow after more actions than there are lands after the last.
-    for (RecordedHit& hit : recordedHits) {
-      hit.actionsBefore = std::clamp(hit.actionsBefore, 0, static_cast<int>(recordedActions.size()));
-    }
-    hitIndex = 0;
-    recording = false;
-    inputDisabled = true;
-  } else {
-    recording = true;
-    recordedActions.clear();
-    recordedHits.clear();
-    replayHasHits = false;
-  }
+  const bool watching = level && level->replayMode;
+  BeginRecord(watching);
+  if (watching) inputDisabled = true;
   damageTaken = 0;
   const Difficulty difficulty = level ? level->difficulty : Difficulty::Normal;
   Log::Info(std::string("CURRENT DIFFICULTY IS ") + DifficultyName(difficulty) + " -----------");
@@ -103,22 +79,22 @@ void PlayerCharacter::Start() {
   health = baseMaxHealth = maxHealth;
   x = gameObject().transform().localPosition.x;
   startY_ = gameObject().transform().localPosition.y;
-  ShowHealth();
-  ShowScore();
-  ShowCharge();
+  ShowHealth(health, maxHealth);
+  ShowScore(score);
+  ShowCharge(charge);
 }
 
 // ---- every frame -------------------------------------------------------------
 
 void PlayerCharacter::Update() {
-  ReadControlKeys();
+  FighterInput::AnnounceControlKeys(gameObject().engine().input());
   platform::TouchUI::CanInput = false;
   const RunClock* clock = Clock();
   if (clock && clock->paused) return;
   sincePopup += platform::Time::deltaTime();
   if (weapon == WeaponType::WeaponSword && Zone()) Zone()->MaximiseReach();
   if (dead) return;
-  FlashStep();
+  FlashStep(platform::Time::deltaTime());
   DashStep();
   AttackAnimStep();
   // A replay's action is played where the live one was read, so the dash it
@@ -130,22 +106,6 @@ void PlayerCharacter::Update() {
 }
 
 void PlayerCharacter::FixedUpdate() { obtainingWeapon = false; }
-
-void PlayerCharacter::FlashStep() {
-  if (!flashing) return;
-  flashElapsed += platform::Time::deltaTime();
-  float alpha = 0;
-  if (flashElapsed < 0.06f) {
-    alpha = std::clamp(flashElapsed / 0.1f, 0.0f, 1.0f) * 0.5f;
-  } else if (flashElapsed < 0.3f) {
-    alpha = 0.5f - std::clamp((flashElapsed - 0.06f) / 0.3f, 0.0f, 1.0f) * 0.5f;
-  } else {
-    flashing = false;
-  }
-  for (platform::Image* image : flashImages) {
-    if (image) image->color.a = alpha;
-  }
-}
 
 void PlayerCharacter::DashStep() {
   auto& position = gameObject().transform().localPosition;
@@ -173,69 +133,28 @@ void PlayerCharacter::AttackAnimStep() {
 
 // ---- input -------------------------------------------------------------------
 
-namespace {
-
-bool Bound(const std::string& name) { return !name.empty() && name != "None"; }
-
-}  // namespace
-
-bool PlayerCharacter::Pressed(InputAction action, const std::string& key, const std::string& button) const {
-  const platform::TouchUI* touch = platform::TouchUI::Instance;
-  if (touch && touch->GetActionDown(action)) return true;
-  const auto& input = gameObject().engine().input();
-  if (Bound(button) && input.GetGamepadButtonDown(button)) return true;
-  return Bound(key) && input.GetKeyDown(key);
-}
-
-// The pause key works while paused too; what the keys do is the run's
-// flow, which the game controller keeps.
-void PlayerCharacter::ReadControlKeys() {
-  RunClock* clock = Clock();
-  const RunSetup* level = RunSetup::Instance;
-  if (!clock || !level) return;
-  const auto& input = gameObject().engine().input();
-  auto down = [&input](const std::string& key, const std::string& button) {
-    return (Bound(key) && input.GetKeyDown(key)) || (Bound(button) && input.GetGamepadButtonDown(button));
-  };
-  const bool restart = down(level->restartKey, level->restartButton);
-  const bool pause = down(level->pauseKey, level->pauseButton);
-  if (restart || pause) clock->controlKeysPressed.Invoke(pause, restart);
-}
-
 // Left, right, down, up: each at most once a frame, in this order.
 void PlayerCharacter::ReadInput() {
-  const RunSetup* level = RunSetup::Instance;
-  static const std::string kLeft = "LeftArrow", kRight = "RightArrow", kUp = "UpArrow", kDown = "DownArrow";
-  static const std::string kNone;
-  const std::string& leftKey = level ? level->leftKey : kLeft;
-  const std::string& rightKey = level ? level->rightKey : kRight;
-  const std::string& upKey = level ? level->upKey : kUp;
-  const std::string& downKey = level ? level->downKey : kDown;
-  const std::string& leftButton = level ? level->leftButton : kNone;
-  const std::string& rightButton = level ? level->rightButton : kNone;
-  const std::string& upButton = level ? level->upButton : kNone;
-  const std::string& downButton = level ? level->downButton : kNone;
+  const FighterInput keys(gameObject().engine().input());
   // Each action is recorded before it acts: the snapshot holds the places the
   // action met, so a replay puts the enemies back where they stood for it.
-  if (!lockLeft && Pressed(InputAction::Left, leftKey, leftButton)) {
+  if (!lockLeft && keys.Left()) {
     Record(ActionDirection::Left);
     StrikeLeft();
   }
-  if (!lockRight && Pressed(InputAction::Right, rightKey, rightButton)) {
+  if (!lockRight && keys.Right()) {
     Record(ActionDirection::Right);
     StrikeRight();
   }
-  const platform::TouchUI* touch = platform::TouchUI::Instance;
-  const bool downL = touch && touch->GetActionDown(InputAction::DownL);
-  if (downL || (!lockDown && Pressed(InputAction::DownR, downKey, downButton))) {
+  if (keys.DownTouchLeft() || (!lockDown && keys.Down())) {
     Record(ActionDirection::Down);
     Boost();
   }
-  if (!lockUp && (Pressed(InputAction::UpL, upKey, upButton) || (touch && touch->GetActionDown(InputAction::UpR)))) {
+  if (!lockUp && keys.Up()) {
     Record(ActionDirection::Up);
     ChargeUp();
   }
-  judging_.reset();
+  EndVerdict();
 }
 
 // ---- the actions -------------------------------------------------------------
@@ -245,19 +164,9 @@ bool PlayerCharacter::BeatCheck() {
   if (!clock) return true;
   // The judge runs on a replayed action too (its combo and timing state follow
   // the run), but the verdict is the one recorded where there is one.
-  bool onBeat = true;
-  clock->actionJudged.Invoke(onBeat);
-  if (recordedVerdict_) {
-    if (*recordedVerdict_ != onBeat) {
-      ++verdictsOverruled;
-      Log::Info(std::string("Replay: the action at ") + Num(SongTime()) + " s was played " +
-                (*recordedVerdict_ ? "on" : "off") + " the beat; judged again it would be " + (onBeat ? "on" : "off"));
-    }
-    onBeat = *recordedVerdict_;
-    recordedVerdict_.reset();
-  }
-  if (judging_ && *judging_ < recordedActions.size()) recordedActions[*judging_].onBeat = onBeat;
-  judging_.reset();
+  bool judged = true;
+  clock->actionJudged.Invoke(judged);
+  const bool onBeat = TakeVerdict(judged, SongTime());
   if (onBeat) {
     clock->comboHit.Invoke();
     return true;
@@ -268,16 +177,11 @@ bool PlayerCharacter::BeatCheck() {
     missMarker->SetActive(false);
     missMarker->SetActive(true);
     StopRoutine(missHide_);
-    missHide_ = StartRoutine(HideMissMarker());
+    missHide_ = StartRoutine(HideAfter(missMarker, 0.5f));
   }
   if (Spawner()) Spawner()->SpeedUpLanes();
   clock->comboBroken.Invoke(false);
   return false;
-}
-
-platform::Routine PlayerCharacter::HideMissMarker() {
-  co_await platform::WaitSeconds(0.5f);
-  Show(missMarker, false);
 }
 
 void PlayerCharacter::Strike(bool left) {
@@ -333,7 +237,7 @@ void PlayerCharacter::Strike(bool left) {
 
 void PlayerCharacter::UseWeapon() {
   --weaponUses;
-  ShowWeaponUses();
+  ShowWeaponUses(weaponUses);
   if (weaponUses <= 0) DropWeapon();
 }
 
@@ -346,8 +250,8 @@ void PlayerCharacter::Boost() {
 void PlayerCharacter::ChargeUp() {
   if (!BeatCheck()) return;
   charge = std::min(charge + 1, kMaxCharge);
-  PlayChargeEffect();
-  ShowCharge();
+  if (const auto pair = NextChargeEffect()) StartRoutine(ShowFor(*pair, 0.5f));
+  ShowCharge(charge);
   ChargeAnimation();
 }
 
@@ -433,9 +337,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   if ((invulnerable && !takingRecordedHit_) || dead || ignoreDamage) return true;
   // A replay that holds its blows takes those, not the ones its enemies reach with.
   if (replayHasHits && !takingRecordedHit_) return true;
-  if (recording) {
-    recordedHits.push_back(RecordedHit{SongTime(), isLeft, damage, static_cast<int>(recordedActions.size())});
-  }
+  RecordHit(SongTime(), isLeft, damage);
   RunClock* clock = Clock();
   const RunSetup* level = RunSetup::Instance;
   if (level && level->difficulty == Difficulty::Relax) {
@@ -454,7 +356,7 @@ bool PlayerCharacter::TakeDamage(bool isLeft, int damage) {
   damageTaken += damage;
   HurtReaction();
   if (clock) clock->comboBroken.Invoke(false);
-  ShowHealth();
+  ShowHealth(health, maxHealth);
   StartFlash();
   if (health > 0) return true;
   Die(isLeft);
@@ -503,11 +405,6 @@ platform::Routine PlayerCharacter::HurtRoutine() {
   SetState(PlayerAnimState::Idle, true, true);
 }
 
-void PlayerCharacter::StartFlash() {
-  flashing = true;
-  flashElapsed = 0;
-}
-
 // ---- health, score, charge ---------------------------------------------------
 
 void PlayerCharacter::Heal(int amount, bool fromAbility) {
@@ -515,20 +412,20 @@ void PlayerCharacter::Heal(int amount, bool fromAbility) {
   health = platform::SaturatingAdd(health, amount);
   PlayHealEffect();
   if (health > maxHealth && !fromAbility) health = maxHealth;
-  ShowHealth();
+  ShowHealth(health, maxHealth);
 }
 
 void PlayerCharacter::MultiplyHealth(int factor) {
   health = platform::SaturatingMul(health, factor);
   PlayHealEffect();
   health = std::min(health, maxHealth);
-  ShowHealth();
+  ShowHealth(health, maxHealth);
 }
 
 void PlayerCharacter::AddScore(int amount) {
   score = platform::SaturatingAdd(score, amount);
-  ShowScore();
-  StartRoutine(PopupRoutine(amount, std::max(0.0f, 0.25f - sincePopup)));
+  ShowScore(score);
+  StartRoutine(Popup(scorePopup, amount, std::max(0.0f, 0.25f - sincePopup)));
   sincePopup = 0;
   const WeaponType killer = strikeWeapon_.value_or(weapon);
   if (killer == WeaponType::WeaponSword) ++swordKills;
@@ -536,73 +433,27 @@ void PlayerCharacter::AddScore(int amount) {
   if (killer == WeaponType::WeaponScythe) ++scytheKills;
 }
 
-platform::Routine PlayerCharacter::PopupRoutine(int amount, float delay) {
-  if (!scorePopup) co_return;
-  co_await platform::WaitSeconds(delay);
-  scorePopup->text = "+" + std::to_string(amount);
-  scorePopup->gameObject().SetActive(true);
-  co_await platform::WaitSeconds(0.5f);
-  scorePopup->gameObject().SetActive(false);
-}
-
 void PlayerCharacter::MultiplyScore(int factor) {
   score *= factor;
-  ShowScore();
+  ShowScore(score);
 }
 
 void PlayerCharacter::AddCharge(int amount, bool fromAbility) {
   (void)fromAbility;
   charge = std::min(charge + amount, kMaxCharge);
-  PlayChargeEffect();
-  ShowCharge();
+  if (const auto pair = NextChargeEffect()) StartRoutine(ShowFor(*pair, 0.5f));
+  ShowCharge(charge);
 }
 
 void PlayerCharacter::MultiplyCharge(int factor) {
   charge = std::min(charge * factor, kMaxCharge);
-  PlayChargeEffect();
-  ShowCharge();
+  if (const auto pair = NextChargeEffect()) StartRoutine(ShowFor(*pair, 0.5f));
+  ShowCharge(charge);
 }
 
 void PlayerCharacter::ResetCharge() {
   charge = 0;
-  ShowCharge();
-}
-
-void PlayerCharacter::PlayChargeEffect() {
-  if (chargeEffects.empty()) return;
-  const auto pair = chargeEffects[nextChargeEffect_ % chargeEffects.size()];
-  nextChargeEffect_ = (nextChargeEffect_ + 1) % chargeEffects.size();
-  StartRoutine(ShowFor(pair, 0.5f));
-}
-
-platform::Routine PlayerCharacter::ShowFor(std::array<platform::GameObject*, 2> pair, float seconds) {
-  for (platform::GameObject* object : pair) Show(object, true);
-  co_await platform::WaitSeconds(seconds);
-  for (platform::GameObject* object : pair) Show(object, false);
-}
-
-void PlayerCharacter::PlayHealEffect() {
-  for (platform::GameObject* object : healEffects) Show(object, true);
-  if (healEffectAnimator && healEffectAnimator->graph()) healEffectAnimator->SetTrigger("startTrigger");
-}
-
-void PlayerCharacter::ShowHealth() {
-  if (healthBar) healthBar->fillAmount = maxHealth > 0 ? static_cast<float>(health) / static_cast<float>(maxHealth) : 0;
-  if (healthLabel) healthLabel->text = std::to_string(health);
-}
-
-void PlayerCharacter::ShowScore() {
-  for (platform::Label* label : scoreLabels) {
-    if (label) label->text = std::to_string(score);
-  }
-}
-
-void PlayerCharacter::ShowCharge() {
-  if (chargeGauge) chargeGauge->fillAmount = chargeFill[static_cast<std::size_t>(std::clamp(charge, 0, 9))];
-}
-
-void PlayerCharacter::ShowWeaponUses() {
-  if (weaponUsesLabel) weaponUsesLabel->text = std::to_string(weaponUses);
+  ShowCharge(charge);
 }
 
 // ---- weapons -----------------------------------------------------------------
@@ -611,16 +462,13 @@ void PlayerCharacter::EquipWeapon(WeaponType type, int uses) {
   weaponWon_ = true;
   if (type == weapon) {
     weaponUses = uses;
-    ShowWeaponUses();
+    ShowWeaponUses(weaponUses);
     return;
   }
   weaponUses = uses;
   weapon = type;
   attackAnimElapsed = 0;
-  Show(weaponPanel, true);
-  ShowWeaponUses();
-  const int n = static_cast<int>(type);
-  if (weaponIcon && n >= 1 && n <= 3) weaponIcon->picture = weaponIcons[static_cast<std::size_t>(n - 1)];
+  ShowWeaponPanel(type, weaponUses);
   const char* obtain = type == WeaponType::WeaponSword    ? "katana_obtain"
                        : type == WeaponType::WeaponDisc   ? "disc_obtain"
                        : type == WeaponType::WeaponScythe ? "scythe_obtain"
@@ -649,7 +497,7 @@ void PlayerCharacter::DropWeapon() {
   SwapIdleClip(WeaponType::None);
   weapon = WeaponType::None;
   weaponUses = 0;
-  Show(weaponPanel, false);
+  HideWeaponPanel();
 }
 
 void PlayerCharacter::SwapIdleClip(WeaponType type) {
@@ -665,16 +513,9 @@ void PlayerCharacter::SwapIdleClip(WeaponType type) {
 
 void PlayerCharacter::Record(ActionDirection direction) {
   if (!recording) return;
-  RecordedAction action;
-  action.direction = direction;
-  action.time = SongTime();
-  action.snapshot.playerX = gameObject().transform().localPosition.x;
-  if (Spawner()) action.snapshot.positions = Spawner()->TakePositionStamp();
-  if (Clock()) action.combo = Clock()->combo;
-  actionLog += std::string("RECORDING ACTION: ") + ActionDirectionName(direction) + "  time = " + Num(action.time) + "\n";
-  for (const PositionStamp& stamp : action.snapshot.positions) actionLog += "enemy recorded: " + stamp.id + "\n";
-  recordedActions.push_back(std::move(action));
-  judging_ = recordedActions.size() - 1;  // the action's own beat check fills in its verdict
+  RecordAction(direction, SongTime(), gameObject().transform().localPosition.x,
+               Spawner() ? Spawner()->TakePositionStamp() : std::vector<PositionStamp>{},
+               Clock() ? std::optional<int>(Clock()->combo) : std::nullopt);
 }
 
 void PlayerCharacter::ReplayStep() {
@@ -688,29 +529,20 @@ void PlayerCharacter::ReplayStep() {
   // A recorded blow lands in the frame of its time too, after the actions recorded before it.
   for (;;) {
     const float now = SongTime();
-    if (replayHasHits && hitIndex < static_cast<int>(recordedHits.size())) {
-      const RecordedHit hit = recordedHits[static_cast<std::size_t>(hitIndex)];
-      if (now >= hit.time && hit.actionsBefore <= playIndex) {
-        ++hitIndex;
-        takingRecordedHit_ = true;
-        TakeDamage(hit.isLeft, std::clamp(hit.damage, 0, std::max(1, maxHealth)));
-        takingRecordedHit_ = false;
-        if (dead) return;
-        continue;
-      }
+    if (const std::optional<RecordedHit> hit = NextDueHit(now)) {
+      takingRecordedHit_ = true;
+      TakeDamage(hit->isLeft, std::clamp(hit->damage, 0, std::max(1, maxHealth)));
+      takingRecordedHit_ = false;
+      if (dead) return;
+      continue;
     }
-    if (playIndex >= static_cast<int>(recordedActions.size())) return;
-    const RecordedAction action = recordedActions[static_cast<std::size_t>(playIndex)];
-    if (!(now >= action.time)) return;
-    actionLog += std::string("PLAY ACTION: ") + ActionDirectionName(action.direction) + " act_time = " +
-                 Num(action.time) + "    cur_time = " + Num(now) + "   diff = " + Num(now - action.time) + "\n";
-    ++playIndex;
-    PlayRecorded(action);
+    const std::optional<RecordedAction> action = NextDueAction(now);
+    if (!action) return;
+    PlayRecorded(*action);
   }
 }
 
 void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
-  recordedVerdict_ = action.onBeat;
   // Each on-beat action adds one to the combo, so none can have met more than one
   // more than the actions before it (an edited file claims no more than that).
   if (action.combo && Clock()) Clock()->comboSet.Invoke(std::min(*action.combo, playIndex));
@@ -729,7 +561,7 @@ void PlayerCharacter::PlayRecorded(const RecordedAction& action) {
       Strike(action.direction == ActionDirection::Left);
       break;
   }
-  recordedVerdict_.reset();  // an action that never reached its beat check
+  DropRecordedVerdict();  // an action that never reached its beat check
 }
 
 // ---- guard -------------------------------------------------------------------
@@ -761,18 +593,11 @@ platform::Routine PlayerCharacter::GuardRoutine() {
 // ---- the run -----------------------------------------------------------------
 
 void PlayerCharacter::ResetForRun() {
-  actionLog.clear();
-  verdictsOverruled = 0;
   StopAllRoutines();
   const RunSetup* level = RunSetup::Instance;
-  if (level && level->replayMode) {
-    playIndex = 0;
-    hitIndex = 0;
-    inputDisabled = true;
-  } else {
-    recordedActions.clear();
-    recordedHits.clear();
-  }
+  const bool watching = level && level->replayMode;
+  RestartRecord(watching);
+  if (watching) inputDisabled = true;
   damageTaken = 0;
   dead = false;
   maxHealth = baseMaxHealth;
@@ -783,11 +608,11 @@ void PlayerCharacter::ResetForRun() {
   health = maxHealth;
   guarding = guardUsed = false;
   Show(guardObject, false);
-  ShowHealth();
+  ShowHealth(health, maxHealth);
   score = 0;
   ReportKillStats();
   ResetCharge();
-  ShowScore();
+  ShowScore(score);
   // Back where the run began, on the floor, with no disc still in the air.
   gameObject().transform().localPosition = {1, startY_, 0};
   dashing = false;

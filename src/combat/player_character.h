@@ -2,9 +2,11 @@
 // The fighter in the middle of the field: turns the player's strikes, boosts
 // and charges into actions judged against the beat, lets the lane strikes hit
 // the enemies, and owns its health and death, score, power charge, weapon,
-// the dash towards a struck enemy, its animations and attack sounds, and the
-// recording and playing of actions for replays. One per play scene,
-// reachable as Instance (and as the scene's FighterPlace); it runs headless without art or sound clips.
+// the dash towards a struck enemy, and its animations and attack sounds. Its
+// parts of their own: the action keys are read by FighterInput, what the HUD
+// shows is FighterHud, the replay record is FighterReplay, and where it
+// stands is its FighterPlace. One per play scene, reachable as Instance; it
+// runs headless without art or sound clips.
 
 #include <array>
 #include <optional>
@@ -16,6 +18,8 @@
 #include "combat/action_direction.h"
 #include "combat/attack_sounds.h"
 #include "combat/blow_rules.h"
+#include "combat/fighter_hud.h"
+#include "combat/fighter_replay.h"
 #include "combat/player_anim_state.h"
 #include "combat/recorded_hit.h"
 #include "combat/weapon_type.h"
@@ -35,45 +39,25 @@ namespace bb {
 
 class ArenaScenery;
 
-// The six touch actions (numbers fixed, shared with the touch controls).
-using InputAction = platform::TouchAction;
-
-class PlayerCharacter : public FighterPlace {
+class PlayerCharacter : public FighterPlace, public FighterHud, public FighterReplay {
  public:
   static inline PlayerCharacter* Instance = nullptr;
   static constexpr float kDiscUnitsPerSecond = 1000;
   static constexpr int kMaxCharge = blows::kMaxCharge;
   ~PlayerCharacter() override;
 
-  // ---- set on the scene object
+  // ---- set on the scene object (and the HUD parts of FighterHud)
   int maxHealth = 5;
-  std::array<float, 10> chargeFill{0, 0.2f, 0.4f, 0.6f, 0.8f, 1, 1, 1, 1, 1};
   float dashDuration = 0.1f;
   float lungeOffset = -30;  // between -50 and 0: the dash stops short of the enemy
   float guardDuration = 0.3f;
   platform::Animator* animator = nullptr;  // found among the object's parts when not set
   platform::Camera* cameraShake = nullptr;
   GameTuning* tuning = nullptr;  // the spawner's, or defaults
-  platform::GameObject* missMarker = nullptr;
   platform::GameObject* guardObject = nullptr;
-  platform::GameObject* weaponPanel = nullptr;
-  platform::Image* healthBar = nullptr;
-  platform::Label* healthLabel = nullptr;
-  platform::Image* chargeGauge = nullptr;
-  std::vector<platform::Label*> scoreLabels;
-  platform::Label* scorePopup = nullptr;
-  platform::Image* weaponIcon = nullptr;
-  platform::Label* weaponUsesLabel = nullptr;
-  // Icons of the sword, the disc and the scythe.
-  std::array<std::string, 3> weaponIcons;
-  std::vector<platform::Image*> flashImages;
   platform::GameObject* leftAnchor = nullptr;
   platform::GameObject* rightAnchor = nullptr;
   platform::GameObject* effectsNode = nullptr;
-  // Shown a pair at a time, in ring order, by every charge gained.
-  std::vector<std::array<platform::GameObject*, 2>> chargeEffects;
-  std::array<platform::GameObject*, 2> healEffects{};
-  platform::Animator* healEffectAnimator = nullptr;
   // Idle clips for None, WeaponSword, WeaponScythe, WeaponDisc.
   std::array<std::string, 4> idleClips;
   std::string idleStateName = "[character_animation]_Timeline_rootTimeline_idle";
@@ -86,10 +70,7 @@ class PlayerCharacter : public FighterPlace {
   AttackSounds sounds;
   // The arena rebuilt for a new run (handed over when the arena is built).
   ArenaScenery* arena = nullptr;
-  // The actions of the replay being watched (read at scene start in replay mode).
-  std::function<std::vector<RecordedAction>()> replayActions;
-  // Its blows the fighter took; none (nothing) when the replay holds no list of them.
-  std::function<std::optional<std::vector<RecordedHit>>()> replayHits;
+  // (replayActions and replayHits of FighterReplay)
 
   // ---- state (and x, where it stands, of FighterPlace)
   int baseMaxHealth = 0;
@@ -113,20 +94,7 @@ class PlayerCharacter : public FighterPlace {
   bool ignoreDamage = false, noDeathSlowdown = false;
   bool obtainingWeapon = false;
   bool guarding = false, guardUsed = false;
-  bool flashing = false;
-  float flashElapsed = 0;
-  float sincePopup = 0;
-  bool recording = false;
-  std::vector<RecordedAction> recordedActions;
-  int playIndex = 0;
-  // The blows taken while recording; while watching, the replay's, when it has them.
-  std::vector<RecordedHit> recordedHits;
-  bool replayHasHits = false;
-  int hitIndex = 0;
-  // Recorded verdicts the watching judge would have given otherwise (a replay
-  // of other frame times, or an edited file).
-  int verdictsOverruled = 0;
-  std::string actionLog;
+  // (the replay record, recording ... actionLog, of FighterReplay)
   bool animationOnly = false;
 
   // ---- operations
@@ -178,14 +146,11 @@ class PlayerCharacter : public FighterPlace {
  private:
   bool BeatCheck();
   void Strike(bool left);
+  // The actions the player asked for this frame (FighterInput), played in order.
   void ReadInput();
-  void ReadControlKeys();
-  // The touch control, the key or the gamepad button of an action went down.
-  bool Pressed(InputAction action, const std::string& key, const std::string& button) const;
   void Record(ActionDirection direction);
   void ReplayStep();
   void PlayRecorded(const RecordedAction& action);
-  void FlashStep();
   void DashStep();
   void AttackAnimStep();
   void AttachEffects(bool left);
@@ -197,13 +162,6 @@ class PlayerCharacter : public FighterPlace {
   int DrawAvoiding(int from, int to);
   void HurtReaction();
   void Die(bool left);
-  void StartFlash();
-  void ShowHealth();
-  void ShowScore();
-  void ShowCharge();
-  void ShowWeaponUses();
-  void PlayChargeEffect();
-  void PlayHealEffect();
   void PlayAttackSound();
   void PlayVoice(const std::shared_ptr<platform::AudioClip>& clip, const char* what);
   void SwapIdleClip(WeaponType type);
@@ -218,23 +176,13 @@ class PlayerCharacter : public FighterPlace {
   const GameTuning& Tuning() const;
   platform::Routine HurtRoutine();
   platform::Routine GuardRoutine();
-  platform::Routine ShowFor(std::array<platform::GameObject*, 2> pair, float seconds);
-  platform::Routine PopupRoutine(int amount, float delay);
-  platform::Routine HideMissMarker();
 
   platform::RoutineHandle hurt_, guard_, missHide_;
-  std::size_t nextChargeEffect_ = 0;
   std::size_t nextAttackSource_ = 0;
   // The weapon held when the running strike began, while it runs.
   std::optional<WeaponType> strikeWeapon_;
   // A weapon was equipped since the running strike began.
   bool weaponWon_ = false;
-  // While a live action acts: its entry in recordedActions, to take the verdict.
-  std::optional<std::size_t> judging_;
-  // While a replayed action acts: the verdict recorded for it.
-  std::optional<bool> recordedVerdict_;
-  // While a replay's recorded blow lands.
-  bool takingRecordedHit_ = false;
   // The floor the fighter stands on (its y at the scene's start).
   float startY_ = 0;
   GameTuning defaultTuning_;

@@ -22,6 +22,7 @@ struct Song {
   const char* name;
   int rate, channels;
   const char* lame;  // the encoder's options
+  bool tagged = true;  // the encoder writes its tag (it leaves it out of frames too small to hold it)
 };
 
 std::string MakeSong(const test::TempFolder& folder, const Song& song, double seconds = 5) {
@@ -53,6 +54,21 @@ std::vector<float> Sequential(const std::string& path) {
   return clip ? std::vector<float>(clip->Samples().begin(), clip->Samples().end()) : std::vector<float>{};
 }
 
+// Decoded as an imported song is: the reader leaves counting the frames to
+// the split, which takes the tag's length only when the tag counts the frames
+// it finds; `counted` says whether the reader had to count them after all.
+std::vector<float> LeftToTheSplit(const std::string& path, bool* counted) {
+  std::string error;
+  auto reader = Mp3Reader::Open(path, &error, true);
+  EXPECT_TRUE(reader) << error;
+  if (!reader) return {};
+  EXPECT_FALSE(reader->framesCounted());
+  auto clip = DecodeFileToClip(*reader, "imported", &error);
+  EXPECT_TRUE(clip) << error;
+  *counted = reader->framesCounted();
+  return clip ? std::vector<float>(clip->Samples().begin(), clip->Samples().end()) : std::vector<float>{};
+}
+
 size_t Differing(std::span<const float> a, std::span<const float> b) {
   size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i] ? 1 : 0;
@@ -64,7 +80,7 @@ const Song kSongs[] = {
     {"vbr_mono_44k", 44100, 1, "-m m -V 5"},
     {"cbr_stereo_44k", 44100, 2, "-m j -b 128"},
     {"cbr_stereo_48k", 48000, 2, "-m s -b 192"},
-    {"cbr_mono_32k", 32000, 1, "-m m -b 32 --resample 32"},  // starved: nearly every frame borrows from the reservoir
+    {"cbr_mono_32k", 32000, 1, "-m m -b 32 --resample 32", false},  // starved: nearly every frame borrows from the reservoir
     {"vbr_stereo_32k", 32000, 2, "-V 6 --resample 32"},
     {"cbr_id3v2_44k", 44100, 2, "-b 112 --tt Title --add-id3v2"},  // a tag before the first frame
 };
@@ -132,6 +148,12 @@ TEST(Mp3ParallelTest, PartsSplitAtEveryKindOfFrameGiveTheSequentialSamples) {
     auto decoded = DecodeToClip(path);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(Differing(decoded->Samples(), expected), 0u);
+    // And as it imports a song: where the encoder's tag counts the frames,
+    // nobody reads the file through to count them.
+    EXPECT_EQ(frames.tagFrames, song.tagged ? static_cast<std::int64_t>(count) : -1);
+    bool counted = !song.tagged;
+    EXPECT_EQ(Differing(LeftToTheSplit(path, &counted), expected), 0u);
+    EXPECT_EQ(counted, !song.tagged);
   }
 }
 
@@ -188,6 +210,13 @@ TEST(Mp3ParallelTest, StreamsThatCannotBeSplitAreDecodedInOnePiece) {
   auto flipped = bytes;
   for (size_t i = 700; i < flipped.size(); i += 997) flipped[i] ^= 0x5A;
   cases.push_back({"flipped bits", flipped, nullptr});
+  // Whole frames, so the split finds a clean stream that the tag no longer counts.
+  auto ended = bytes;
+  ended.resize(static_cast<size_t>(frames.frames[frames.frames.size() - 12].offset));
+  cases.push_back({"the last frames missing", ended, nullptr});
+  auto joined = bytes;
+  joined.insert(joined.end(), bytes.begin() + frames.frames[0].offset, bytes.end());
+  cases.push_back({"the song twice (the tag counts one)", joined, nullptr});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +233,10 @@ TEST(Mp3ParallelTest, StreamsThatCannotBeSplitAreDecodedInOnePiece) {
     auto clip = DecodeToClip(path);
     ASSERT_TRUE(clip);
     EXPECT_EQ(Differing(clip->Samples(), expected), 0u);
+    // Imported: the frames are counted after all, and decode as the sequential path does.
+    bool counted = false;
+    EXPECT_EQ(Differing(LeftToTheSplit(path, &counted), expected), 0u);
+    EXPECT_TRUE(counted);
   }
 }
 
