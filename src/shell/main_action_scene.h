@@ -1,9 +1,9 @@
 #pragma once
 // The play scene "MainActionScene" put together from its parts: the game
 // controller with its music player, song analyser and event hub, the spawner
-// with its pools and lane strikes, the strike zone, the fighter, the fight
-// links, the tuning, and every hook between them. The level manager (which
-// survives scene loads) must exist before the scene is built.
+// with its pools and lane strikes, the strike zone, the fighter and the
+// tuning, each the scene's single instance of its kind. The level manager
+// (which survives scene loads) must exist before the scene is built.
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The play scene as the game builds it: its configured values, the pools of
-// its enemy templates, and the hooks between controller, spawner, strike zone
-// and fighter seen through a short headless run.
+// its enemy templates, and how controller, spawner, strike zone and fighter
+// reach each other, seen through a short headless run.
 
 #include <gtest/gtest.h>
 
