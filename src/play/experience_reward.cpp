@@ -25,7 +25,7 @@ int CustomReward(float s) {
 
 }  // namespace
 
-int ExperienceReward(const RunOutcome& run) {
+int ExperienceReward(const RewardedRun& run) {
   if (run.replay || run.difficulty == Difficulty::Relax) return 0;
   const float s = run.secondsPlayed;
   int r = 0;

@@ -6,7 +6,8 @@
 
 namespace bb {
 
-struct RunOutcome {
+// What a finished run earns its experience by.
+struct RewardedRun {
   bool victory = false;
   bool replay = false;
   bool customMode = false;
@@ -15,6 +16,6 @@ struct RunOutcome {
   int levelReward = 0;  // the level's expReward
 };
 
-int ExperienceReward(const RunOutcome& run);
+int ExperienceReward(const RewardedRun& run);
 
 }  // namespace bb

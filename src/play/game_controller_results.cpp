@@ -69,7 +69,7 @@ void GameController::RewardExperience(bool isVictory) {
   if (!store || !level) return;
   if (level->replayMode || level->difficulty == Difficulty::Relax) return;
   Log::Info("Rewarding player. Sog played: " + platform::FormatXmlFloat(songTime) + "s");
-  RunOutcome run;
+  RewardedRun run;
   run.victory = isVictory;
   run.replay = level->replayMode;
   run.customMode = level->customMode;

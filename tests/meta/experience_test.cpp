@@ -39,7 +39,7 @@ TEST(ExperienceLevels, CalcLevel) {
 TEST(ExperienceReward, Rules) {
   using D = Difficulty;
   struct Case {
-    RunOutcome run;
+    RewardedRun run;
     int expected;
   };
   const Case cases[] = {
@@ -96,7 +96,7 @@ TEST(ExperienceStore, ATotalOrRewardAtTheIntLimitSaturatesInsteadOfWrapping) {
   EXPECT_EQ(store->GetExperience(), 2147483647);
   store->AddExperience(2147483647);
   EXPECT_EQ(store->GetExperience(), 2147483647);
-  RunOutcome run;
+  RewardedRun run;
   run.victory = true;
   run.levelReward = 2147483647;
   run.difficulty = Difficulty::Terror;
