@@ -1,49 +1,49 @@
 #pragma once
 // The per-frame driver of a run: prepares it from the level manager's song,
-// runs the beat clock and judges every action against it, keeps the sync
-// phase, the start pause, song progress, pause and restart, and scores the
-// run: combo and multiplier, counters, the end of the run with its reward,
-// the custom song's leaderboard score and the local score table.
+// runs the beat clock and judges every action against it.
 // One per play scene, reachable as Instance; it is the scene's RunClock,
 // whose facts it writes and whose news it acts on. It lives on the object that
 // carries the song analyser, its event hub and the music player. It reaches
 // the spawner, the fighter, the strike zone and the ability manager through
 // their Instance, doing nothing (or answering 0) when one is not in the scene.
-// Its parts: game_controller.cpp (the beat and the judge),
-// game_controller_run.cpp (the run's course), game_controller_score.cpp and
-// game_controller_results.cpp (the end of a run).
+// What it keeps of its other concerns is in its bases, each with its steps in
+// one file: ControllerScoring (controller_scoring.h; combo and multiplier,
+// popup, kills: game_controller_score.cpp), ControllerRunFlow
+// (controller_run_flow.h; start pause, sync phase, progress, pause, restart:
+// game_controller_run.cpp) and ControllerResults (controller_results.h; end
+// banner, reward, leaderboard, name dialog: game_controller_results.cpp).
+// game_controller.cpp holds the beat and the judge, game_controller_fight.cpp
+// what it hears from the fight.
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/analysis_events.h"
 #include "analysis/band_analysis_data.h"
 #include "analysis/beat.h"
 #include "analysis/song_analyzer.h"
-#include "platform/animator.h"
 #include "platform/audio_clip.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
-#include "platform/image.h"
 #include "platform/label.h"
-#include "platform/ui/input_field.h"
 #include "level/run_clock.h"
 #include "progress/stat_kind.h"
 #include "play/beat_clock.h"
+#include "play/controller_results.h"
+#include "play/controller_run_flow.h"
+#include "play/controller_scoring.h"
 #include "level/difficulty.h"
-#include "play/results_display.h"
-#include "play/slow_down_effect.h"
 #include "play/timing_stats.h"
 
 namespace bb {
 
-class WaveformDisplay;
-
-class GameController : public RunClock {
+class GameController : public RunClock,
+                       public ControllerScoring,
+                       public ControllerRunFlow,
+                       public ControllerResults {
  public:
   static inline GameController* Instance = nullptr;
   static constexpr int kSyncStrikes = 6;
@@ -51,33 +51,8 @@ class GameController : public RunClock {
 
   // ---- configured by the scene (all optional)
   platform::AudioSource* metronome = nullptr;
-  std::vector<platform::Label*> multiplierTexts;
-  platform::Image* comboBar = nullptr;
-  platform::Image* songProgressBar = nullptr;
-  // A custom or tournament song's waveform above the progress bar, filled as the song plays.
-  WaveformDisplay* waveformDisplay = nullptr;
   platform::Label* beatCounterText = nullptr;
-  platform::GameObject* syncIndicator = nullptr;
-  platform::Image* syncMeter = nullptr;
   platform::AudioMixer* mixer = nullptr;
-  platform::GameObject* pauseMenu = nullptr;
-  platform::GameObject* gamepadResultsNavigation = nullptr;
-  platform::GameObject* gamepadUI = nullptr;
-  platform::GameObject* touchUI = nullptr;
-  platform::GameObject* replayOverlay = nullptr;
-  platform::Image* replayPauseButtonImage = nullptr;
-  std::string playSprite, pauseSprite;
-  platform::GameObject* doubleTempoIndicator = nullptr;
-  SlowDownEffect* slowDownEffect = nullptr;
-  platform::GameObject* resultsScreen = nullptr;
-  ResultsDisplay* results = nullptr;
-  platform::GameObject* endBanner = nullptr;
-  platform::Image* endBannerImage = nullptr;
-  platform::Animator* endBannerAnimator = nullptr;
-  std::string victoryPicture, defeatPicture;
-  platform::GameObject* nameDialog = nullptr;
-  platform::InputField* nameField = nullptr;
-  platform::GameObject* missedBeatPopup = nullptr;
   // Early / late / on beat of the last judged press, in ms, near the beat ring.
   platform::Label* timingMeter = nullptr;
   // The tutorial controller's object; empty outside the tutorial scene.
@@ -85,8 +60,6 @@ class GameController : public RunClock {
   // (testMode of RunClock: a test beat instead of the level's song)
   std::shared_ptr<platform::AudioClip> testClip;
   float testBpm = 120;
-  // At the end of the song restart it instead of ending the run.
-  bool loopSong = false;
 
   // ---- run state (and bpm, beatDuration, songTime, visualOffset, paused,
   // doubleTempo, initialising and syncPhase of RunClock)
@@ -94,21 +67,12 @@ class GameController : public RunClock {
   float beatTimer = 0;
   float sinceAction = 0;
   int actionsThisBeat = 0;  // actions judged for the beat whose period is open
-  bool timerRunning = false;
-  int syncCount = 0;
-  float songLength = 0;
   float musicVolume = 1;
-  int syncConfidence = 0;
   bool resyncPending = false;
   int resyncCooldown = 0;
   bool justResynced = false;
   float beatPulse = 0;
   std::shared_ptr<const analysis::BandAnalysisData> volumeData;
-
-  // ---- score state (and combo, multiplier, misses and beatsPlayed of RunClock)
-  int maxCombo = 0;
-  int comboHits = 0;
-  int kills = 0;
 
   // The judged presses of the run against the heard beat.
   TimingStats timing;
@@ -145,8 +109,6 @@ class GameController : public RunClock {
   // The combo as a replay recorded it (the multiplier follows).
   void SetCombo(int value);
   void EnemyKilled();
-  void ResetKills() { kills = 0; }
-  int GetKills() const { return kills; }
   void LoseRun();
   void OnSubmitLocalScoreClick();
   // The name dialog is up, or was closed on this frame (its Return must not
@@ -163,7 +125,6 @@ class GameController : public RunClock {
 
   analysis::SongAnalyzer* analyzer() const { return analyzer_; }
   analysis::AnalysisEvents* events() const { return events_; }
-  bool runEnded() const { return runEnded_; }
 
  protected:
   void Awake() override;
@@ -218,19 +179,14 @@ class GameController : public RunClock {
   // Up and down locked together: only left and right strikes while locked.
   void LockUpDown(bool locked);
 
-  float unreportedPlayTime_ = 0;
   analysis::SongAnalyzer* analyzer_ = nullptr;
   analysis::AnalysisEvents* events_ = nullptr;
   platform::AudioSource* musicPlayer_ = nullptr;
-  platform::RoutineHandle slowDown_;
-  platform::RoutineHandle popup_;
-  bool runEnded_ = false;
   BeatClock clock_;
   std::int64_t timedFrame_ = -1;  // frame of the last press counted in `timing`
   double clockWall_ = -1;  // wall time the clock was read at this frame; below 0 off a sound card
   long long actionBeat_ = std::numeric_limits<long long>::min();  // beat the last actions were judged for
   long long closedBeat_ = -1;  // last beat whose judging period has closed
-  std::int64_t nameClosedFrame_ = -1;
 };
 
 }  // namespace bb
