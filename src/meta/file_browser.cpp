@@ -154,7 +154,7 @@ void FileBrowser::OnDestroy() {
 }
 
 void FileBrowser::Start() {
-  drives = readDrives ? readDrives() : DesktopDrives();
+  drives = readDrives();
   currentDirectory = platform::Prefs::GetString(kDirectoryKey, "");
   atDriveList = currentDirectory.empty() || !IsFolder(currentDirectory);
   Refresh();

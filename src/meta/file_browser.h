@@ -55,8 +55,8 @@ class FileBrowser : public platform::Behaviour {
   platform::Event<const std::string&> FileSelected;
   // Told of the chosen file when FileSelected has no listeners.
   std::function<void(const std::string&)> receiver;
-  // Set to replace the desktop's drives (tests, a build with a fixed library folder).
-  std::function<std::vector<std::string>()> readDrives;
+  // The drives listed: the desktop's (tests, a build with a fixed library folder set others).
+  std::function<std::vector<std::string>()> readDrives = [] { return DesktopDrives(); };
 
   // Built by Open: the entry containers, their views, the shown folder, the search field.
   platform::GameObject* folderContainer = nullptr;

@@ -55,15 +55,7 @@ void FrontEnd::EnsurePersistent(Engine& engine) {
     level->leaderboardName = m.leaderboardName;
     level->fromLevelList = m.fromLevelList;
     level->levelListScroll = m.levelListScroll;
-    level->tournamentEvents = m.tournamentEvents;
-    level->tournamentsLoaded = m.tournamentsLoaded;
-    level->tournamentClockOffset = m.tournamentClockOffset;
-    level->currentTrack = m.currentTrack;
-    level->customTrackName = m.customTrackName;
-    level->mp3Path = m.songPath;
-    level->useDefaultTrack = m.useDefaultTrack;
-    level->customMenuEntered = m.customMenuEntered;
-    level->customScreenScroll = m.customScreenScroll;
+    static_cast<KeptAcrossRuns&>(*level) = m;
   }
   if (!ExperienceStore::Instance) engine.CreateObject("ExperienceStore")->AddComponent<ExperienceStore>();
   if (!MenuAudio::Instance) AddMenuAudio(engine);
@@ -74,18 +66,10 @@ const std::optional<FrontEndPick>& FrontEnd::Pick() { return pick; }
 void FrontEnd::Choose(Engine& engine, FrontEndPick chosen) {
   if (const LevelManager* level = LevelManager::Instance) {
     Memory& m = memory();
-    m.currentTrack = level->currentTrack;
+    static_cast<KeptAcrossRuns&>(m) = *level;
     // A run decodes and analyses its song itself: the menus keep no second copy of it meanwhile.
     m.currentTrack.analysis.reset();
     m.currentTrack.clip.reset();
-    m.customTrackName = level->customTrackName;
-    m.songPath = level->mp3Path;
-    m.useDefaultTrack = level->useDefaultTrack;
-    m.customMenuEntered = level->customMenuEntered;
-    m.customScreenScroll = level->customScreenScroll;
-    m.tournamentEvents = level->tournamentEvents;
-    m.tournamentsLoaded = level->tournamentsLoaded;
-    m.tournamentClockOffset = level->tournamentClockOffset;
   }
   pick = std::move(chosen);
   engine.CreateObject("QuitSoon")->AddComponent<QuitSoon>();

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
 #include "level/difficulty.h"
+#include "platform/engine.h"
 #include "platform/png_image.h"
+#include "play/level_manager.h"
 #include "play/track_info.h"
 
 namespace bb {
@@ -46,23 +47,14 @@ class FrontEnd {
  public:
   // What the level list keeps between visits (a run in between rebuilds the
   // level manager): the played level, the difficulty and where the list was.
-  struct Memory {
+  // The custom track and the tournaments as the level manager held them when
+  // the menus were left (the track's analysis and clip are not kept: a run
+  // decodes and analyses for itself).
+  struct Memory : KeptAcrossRuns {
     Difficulty difficulty = Difficulty::Normal;
     std::string leaderboardName;
     bool fromLevelList = false;
     float levelListScroll = 0;
-    // The downloaded tournaments and the host's clock, fetched once a run.
-    std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
-    bool tournamentsLoaded = false;
-    std::optional<std::int64_t> tournamentClockOffset;
-    // The custom-track screen's track, as the level manager held it when the
-    // menus were left (its analysis is not kept: a run analyses for itself).
-    TrackInfo currentTrack;
-    std::string customTrackName;
-    std::string songPath;  // empty: the built-in default track
-    bool useDefaultTrack = true;
-    bool customMenuEntered = false;
-    float customScreenScroll = 0;
   };
 
   // The level manager, experience store and menu audio of the menus, when the

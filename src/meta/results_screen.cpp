@@ -37,14 +37,14 @@ std::string FactorText(float factor) {
   return text;
 }
 
-std::tm LocalNow() {
+}  // namespace
+
+std::tm ResultsScreen::LocalNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return local;
 }
-
-}  // namespace
 
 // The same rules as the scores the run stores (score_rules.h).
 float ResultsScreen::DifficultyFactor(Difficulty difficulty) { return DifficultyScoreFactor(difficulty); }
@@ -184,7 +184,7 @@ void ResultsScreen::Update() {
 void ResultsScreen::OnSaveReplayButton() {
   Show(saveDialog, true);
   pendingReplace_.clear();
-  const std::tm now = localTime ? localTime() : LocalNow();
+  const std::tm now = localTime();
   Put(saveDialogCaption, PlayText("results_save_as", "Save the replay as"));
   if (!saveNameField) return;
   saveNameField->SetText(ReplayStore::FreeDefaultName(now));

@@ -62,8 +62,10 @@ class ResultsScreen : public platform::Behaviour, public ResultsDisplay {
   platform::Label* noticeLabel = nullptr;  // a result that could not be stored
   std::string levelRankText = "Level";  // the words before the player's level
   std::string saveReplayKey = "S";
-  // The local time of a save (the default replay name); the clock by default.
-  std::function<std::tm()> localTime;
+  // The local time of a save (the default replay name): this device's clock
+  // (tests set another).
+  std::function<std::tm()> localTime = LocalNow;
+  static std::tm LocalNow();
 
   bool animating = false;
   float elapsed = 0;

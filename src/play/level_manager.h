@@ -22,12 +22,28 @@ namespace bb {
 struct Replay;           // a stored run being watched
 struct TournamentEvent;  // a downloaded tournament level
 
-class LevelManager : public RunSetup {
+// What the menus keep of the custom track and the tournaments while a run
+// has an engine (and a level manager) of its own.
+struct KeptAcrossRuns {
+  TrackInfo currentTrack;
+  std::string mp3Path;  // empty: the built-in default track
+  std::string customTrackName;
+  bool useDefaultTrack = true;
+  bool customMenuEntered = false;
+  float customScreenScroll = 0;
+  // The downloaded tournaments, fetched once a run of the game.
+  std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
+  bool tournamentsLoaded = false;
+  // The tournament host's clock less this device's, in seconds, once a list
+  // answer carried a Date header.
+  std::optional<std::int64_t> tournamentClockOffset;
+};
+
+class LevelManager : public RunSetup, public KeptAcrossRuns {
  public:
   static inline LevelManager* Instance = nullptr;
   ~LevelManager() override;
 
-  TrackInfo currentTrack;
   std::string levelName;  // key of the local score table and of replays
   std::string enemySetPath;      // for Relax and Normal
   std::string enemySetPathHard;  // for Hard and Terror
@@ -38,17 +54,7 @@ class LevelManager : public RunSetup {
   int expReward = 0;
   std::shared_ptr<Replay> replay;
   bool fromLevelList = false;
-  std::string mp3Path;
-  std::string customTrackName;
-  bool useDefaultTrack = true;
-  bool customMenuEntered = false;
   float levelListScroll = 0;
-  float customScreenScroll = 0;
-  std::vector<std::shared_ptr<TournamentEvent>> tournamentEvents;
-  bool tournamentsLoaded = false;
-  // The tournament host's clock less this device's, in seconds, once a list
-  // answer carried a Date header.
-  std::optional<std::int64_t> tournamentClockOffset;
   // The built-in player plays this run: nobody is asked for a name, unless
   // the player asked to keep what it earns (then its run is named like theirs).
   bool autoplayMode = false;

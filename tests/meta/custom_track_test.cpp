@@ -416,7 +416,7 @@ TEST_F(CustomTrackScreenTest, ALongNameIsCutToFortyCharactersAndPlayHandsTheCutN
   ASSERT_TRUE(FrontEnd::Pick()->waveform) << "the run shows the waveform the screen drew";
   EXPECT_EQ(FrontEnd::Pick()->waveform, screen.waveform->shown());
   // What the menus keep for their next start.
-  EXPECT_EQ(FrontEnd::memory().songPath, path);
+  EXPECT_EQ(FrontEnd::memory().mp3Path, path);
   EXPECT_FALSE(FrontEnd::memory().useDefaultTrack);
 }
 

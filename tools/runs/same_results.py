@@ -20,12 +20,10 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from check_levels import span  # noqa: E402  (the same "1-30" ranges)
+
 SKIPPED = {"frameMicros"}
-
-
-def span(text):
-    first, _, last = text.partition("-")
-    return list(range(int(first), int(last or first) + 1))
 
 
 def play_one(binary, level, seed, difficulty, slips, out):
