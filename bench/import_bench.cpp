@@ -13,6 +13,10 @@
 //   import_to_mpg123      (decode + analysis) / mpg123     goal: 0.5 on 4 cores, 0.75 on 2
 //   median_import_to_mpg123  the median of that ratio taken iteration by iteration
 //                         (one iteration whose fresh memory came slowly moves it less)
+//   first_import_to_mpg123  the first iteration's ratio: the one import whose song
+//                         lands in fresh memory (each later one is written into the
+//                         last one's, which the clips keep for the next song, as in
+//                         the game when a player imports one song after another)
 //   decode_to_mpg123      the game's decode alone (spectra included) / mpg123
 //   analysis_to_mpg123    the analysis after the decode / mpg123
 //   sequential_to_mpg123  one decoder reading the whole file / mpg123
@@ -181,6 +185,7 @@ void BM_ImportThreeMinutesVsMpg123(benchmark::State& state) {
   Unpin(before);
   state.counters["import_to_mpg123"] = (decode + analysis) / mpg123;
   if (!ratios.empty()) {
+    state.counters["first_import_to_mpg123"] = ratios.front();
     std::sort(ratios.begin(), ratios.end());
     state.counters["median_import_to_mpg123"] = ratios[ratios.size() / 2];
   }

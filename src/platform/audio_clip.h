@@ -4,6 +4,7 @@
 // destroyed explicitly; a player holding a destroyed clip stops.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,9 @@ struct ClipDerived {
 // callback is still reading.
 struct ClipData {
   struct Free {
+    Free() noexcept : bytes(0) {}
+    explicit Free(std::size_t blockBytes) noexcept : bytes(blockBytes) {}
+    std::size_t bytes;  // of a song-sized block (see AudioClip::ReleaseSpareSamples); 0: from malloc
     void operator()(float* p) const;
   };
   std::unique_ptr<float[], Free> storage;
@@ -44,6 +48,17 @@ class AudioClip {
   // them before the clip is handed out (saves a pass over a whole song).
   static std::shared_ptr<AudioClip> CreateForOverwrite(std::string name, int lengthSamples, int channels,
                                                        int frequency);
+
+  // A song's samples, once freed, are kept for the next song (at most one
+  // block, of at most kSpareSampleBytes): fresh memory costs the kernel a
+  // zeroed page per touch, and on a virtual machine whose host has taken the
+  // memory back a fault on the host too, while a player importing one song
+  // after another can write each into the last one's pages. This lets the
+  // kept block go (on low memory, say); true when there was one.
+  static bool ReleaseSpareSamples();
+  // The bytes of the block kept now (0 when none).
+  static std::size_t SpareSampleBytes();
+  static constexpr std::size_t kSpareSampleBytes = std::size_t{128} << 20;
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }

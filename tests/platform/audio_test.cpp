@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -54,6 +55,65 @@ TEST(AudioClipTest, ReadsAndWritesInterleavedSamplesWrappingAtTheEnd) {
   EXPECT_FALSE(clip->GetData(out, -1));
   EXPECT_FALSE(AudioClip::Create("bad", 10, 0, 44100));
   EXPECT_FALSE(AudioClip::Create("bad", -1, 1, 44100));
+}
+
+// A song's block is kept when its clip goes and handed to the next song:
+// cut down for a shorter one, grown for a longer one, never past the limit,
+// and a silent clip made in it is silent whatever the last song left there.
+TEST(AudioClipTest, TheLastSongsSamplesAreKeptForTheNext) {
+  AudioClip::ReleaseSpareSamples();
+  const auto songFrames = [](double seconds) { return static_cast<int>(seconds * 44100); };
+  const auto fill = [](AudioClip& clip, float value) {
+    for (float& v : clip.MutableSamples()) v = value;
+  };
+  const float* previous = [&] {
+    auto clip = AudioClip::CreateForOverwrite("song", songFrames(60), 2, 44100);
+    fill(*clip, 0.5f);
+    const float* at = clip->Samples().data();
+    clip->Destroy();
+    return at;
+  }();
+  EXPECT_GE(AudioClip::SpareSampleBytes(), size_t(songFrames(60)) * 2 * sizeof(float));
+
+  struct Next {
+    double seconds;
+    bool silent;
+  };
+  for (const Next next : {Next{30, true}, Next{90, true}, Next{20, false}}) {
+    SCOPED_TRACE(next.seconds);
+    const size_t kept = AudioClip::SpareSampleBytes();
+    ASSERT_GT(kept, 0u);
+    auto clip = next.silent ? AudioClip::Create("next", songFrames(next.seconds), 2, 44100)
+                            : AudioClip::CreateForOverwrite("next", songFrames(next.seconds), 2, 44100);
+    EXPECT_EQ(AudioClip::SpareSampleBytes(), 0u);
+    const auto samples = clip->Samples();
+    ASSERT_EQ(samples.size(), size_t(songFrames(next.seconds)) * 2);
+    if (next.silent) {
+      EXPECT_EQ(std::count(samples.begin(), samples.end(), 0.0f), std::ptrdiff_t(samples.size()));
+    }
+    if (kept >= samples.size() * sizeof(float)) {
+      EXPECT_EQ(samples.data(), previous);  // the same pages, cut down
+    }
+    previous = samples.data();
+    fill(*clip, 0.25f);  // every page of it is writable
+    EXPECT_EQ(clip->Samples().back(), 0.25f);
+    clip->Destroy();
+    EXPECT_GE(AudioClip::SpareSampleBytes(), samples.size() * sizeof(float));
+  }
+
+  // A song past the limit is not kept, and the one kept before it is let go too:
+  // only the newest song's memory is ever held.
+  const int tooLong = static_cast<int>(AudioClip::kSpareSampleBytes / (2 * sizeof(float))) + 44100;
+  auto longSong = AudioClip::CreateForOverwrite("long", tooLong, 2, 44100);
+  ASSERT_TRUE(longSong);
+  longSong->Destroy();
+  EXPECT_EQ(AudioClip::SpareSampleBytes(), 0u);
+
+  auto shortSong = AudioClip::CreateForOverwrite("short", songFrames(30), 2, 44100);
+  shortSong->Destroy();
+  EXPECT_TRUE(AudioClip::ReleaseSpareSamples());
+  EXPECT_EQ(AudioClip::SpareSampleBytes(), 0u);
+  EXPECT_FALSE(AudioClip::ReleaseSpareSamples());
 }
 
 // ---- headless playback

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/audio_clip.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/monotonic_clock.h"
@@ -287,6 +288,9 @@ void SdlBackend::HandleEvent(Engine& engine, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
+      break;
+    case SDL_APP_LOWMEMORY:  // a phone short of memory: the song kept for the next goes first
+      if (AudioClip::ReleaseSpareSamples()) Log::Info("Low on memory: let the last song's samples go");
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
