@@ -13,6 +13,7 @@
 #include "analysis/frame_spectra.h"
 #include "audio/mp3_frames.h"
 #include "audio/resampler.h"
+#include "audio/sndfile_reader.h"
 #include "platform/log.h"
 #include "platform/worker_pool.h"
 
@@ -139,36 +140,47 @@ std::shared_ptr<AudioClip> Decode(SongReader& reader, Source& source, const std:
   return whole;
 }
 
-// The file decoded on the worker pool when its stream can be split and no
-// resampling is asked for; null when it is to be decoded in one piece.
-std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const std::string& name, int rate,
-                                                bool forAnalysis) {
-  const auto* mp3 = dynamic_cast<const Mp3Reader*>(&song);
-  if (!mp3 || (rate > 0 && rate != song.sampleRate())) return nullptr;
-  const Mp3Reader& reader = *mp3;
-  // The very file the reader scanned, mapped (nothing copied).
+// An MP3 reader's very file (the one it scanned, mapped: nothing copied)
+// decoded in parts.
+std::shared_ptr<AudioClip> DecodeMappedMp3(const Mp3Reader& reader, const std::string& name, platform::WorkerPool& pool,
+                                           int parts, std::string* why, const PartDecoded& decoded) {
   const int fd = reader.fileDescriptor();
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
   void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   if (map == MAP_FAILED) return nullptr;
   const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(map), static_cast<size_t>(st.st_size));
-  auto& pool = platform::WorkerPool::Shared();
-  std::string why;
+  auto clip = DecodeMp3InParallel(data, reader, name, pool, parts, why, decoded);
+  ::munmap(map, data.size());
+  return clip;
+}
+
+// The file decoded on the worker pool when its stream can be split and no
+// resampling is asked for; null when it is to be decoded in one piece.
+std::shared_ptr<AudioClip> DecodeFileInParallel(const SongReader& song, const std::string& name, int rate,
+                                                bool forAnalysis) {
+  if (rate > 0 && rate != song.sampleRate()) return nullptr;
+  const auto* mp3 = dynamic_cast<const Mp3Reader*>(&song);
+  const auto* other = dynamic_cast<const SndfileReader*>(&song);
+  if (!mp3 && !(other && other->seeksExactly())) return nullptr;
+  // The length the split will give (an MP3 reader that has not counted its frames: its tag's).
+  const std::int64_t length =
+      mp3 && !mp3->framesCounted() ? mp3->declaredSamples() : song.samplesPerChannel();
   // The analysis's spectra of each part, on the thread that decoded it.
   std::shared_ptr<analysis::FrameSpectra> spectra;
   PartDecoded decoded;
-  // The length the split will give (a reader that has not counted its frames: its tag's).
-  const std::int64_t length = reader.framesCounted() ? reader.samplesPerChannel() : reader.declaredSamples();
   if (forAnalysis && length > 0) {
-    spectra = std::make_shared<analysis::FrameSpectra>(reader.channels(), length,
+    spectra = std::make_shared<analysis::FrameSpectra>(song.channels(), length,
                                                        analysis::FrameSpectra::BuiltInBands());
     decoded = [&spectra](std::span<const float> samples, std::int64_t first, std::int64_t end) {
       spectra->SamplesFinal(samples, first, end);
     };
   }
-  auto clip = DecodeMp3InParallel(data, reader, name, pool, 2 * (pool.ThreadCount() + 1), &why, decoded);
-  ::munmap(map, data.size());
+  auto& pool = platform::WorkerPool::Shared();
+  const int parts = 2 * (pool.ThreadCount() + 1);
+  std::string why;
+  auto clip = mp3 ? DecodeMappedMp3(*mp3, name, pool, parts, &why, decoded)
+                  : DecodeSndfileInParallel(*other, name, pool, parts, &why, decoded);
   if (clip && spectra && spectra->Complete() && spectra->sampleFrames() == clip->samples()) {
     clip->data()->derived.store(std::move(spectra));
   }

@@ -1,11 +1,8 @@
 #include "audio/mp3_frames.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <new>
 
 #include "audio/mp3_reader.h"
@@ -317,62 +314,25 @@ std::shared_ptr<platform::AudioClip> DecodeMp3InParallel(std::span<const std::ui
   }
   const auto samples = clip->MutableSamples();
 
-  // Parts are taken from a counter by the caller and by helpers on the pool;
-  // the caller waits for parts, never for helpers, so a busy pool (or a
-  // caller that is itself one of its threads) only means fewer hands.
-  struct Shared {
-    std::atomic<int> next{0};
-    std::mutex mutex;
-    std::condition_variable cv;
-    int done = 0;
-    bool failed = false;
-    std::string failure;
-  };
-  auto shared = std::make_shared<Shared>();
   const std::int64_t perFrame = frames.samplesPerFrame;
-  const auto work = [shared, data, frames = std::make_shared<const Mp3Frames>(std::move(frames)), samples, skip,
-                     parts, count, perFrame, &decoded] {
-    for (int part; (part = shared->next.fetch_add(1)) < parts;) {
-      const size_t first = count * static_cast<size_t>(part) / static_cast<size_t>(parts);
-      const size_t last = count * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
-      std::string failure;
-      bool ok = false;
-      // Each stretch the part's decoder has written is passed on at once.
-      bool listening = static_cast<bool>(decoded);
-      const auto written = [&](size_t upTo) {
-        if (!listening) return;
-        try {
-          decoded(samples, static_cast<std::int64_t>(first) * perFrame - skip,
-                  static_cast<std::int64_t>(upTo) * perFrame - skip);
-        } catch (const std::exception&) {
-          listening = false;  // the listener's loss (it misses the rest of the part); the samples are sound
-        }
-      };
+  const std::string failure = pool.RunParts(parts, [&](int part, std::string* partFailure) {
+    const size_t first = count * static_cast<size_t>(part) / static_cast<size_t>(parts);
+    const size_t last = count * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+    // Each stretch the part's decoder has written is passed on at once.
+    bool listening = static_cast<bool>(decoded);
+    const auto written = [&](size_t upTo) {
+      if (!listening) return;
       try {
-        ok = DecodeMp3Frames(data, *frames, first, last, skip, samples, &failure, SIZE_MAX, written);
-      } catch (const std::bad_alloc&) {
-        failure = "not enough memory";
-      } catch (const std::exception& e) {  // every part must be counted, or the caller waits for ever
-        failure = e.what();
+        decoded(samples, static_cast<std::int64_t>(first) * perFrame - skip,
+                static_cast<std::int64_t>(upTo) * perFrame - skip);
+      } catch (const std::exception&) {
+        listening = false;  // the listener's loss (it misses the rest of the part); the samples are sound
       }
-      std::lock_guard lock(shared->mutex);
-      if (!ok && !shared->failed) {
-        shared->failed = true;
-        shared->failure = failure.empty() ? "a part did not decode" : failure;
-      }
-      if (++shared->done == parts) shared->cv.notify_all();
-    }
-  };
-  try {
-    for (int i = 1; i < std::min(parts, pool.ThreadCount() + 1); ++i) pool.Submit(work);
-  } catch (const std::exception&) {
-    // Fewer helpers: the parts left are decoded here.
-  }
-  work();
-  std::unique_lock lock(shared->mutex);
-  shared->cv.wait(lock, [&] { return shared->done == parts; });
-  if (shared->failed) {
-    *why = shared->failure;
+    };
+    return DecodeMp3Frames(data, frames, first, last, skip, samples, partFailure, SIZE_MAX, written);
+  });
+  if (!failure.empty()) {
+    *why = failure;
     clip->Destroy();
     return nullptr;
   }

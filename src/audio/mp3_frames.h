@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/song_reader.h"
 #include "platform/audio_clip.h"
 
 namespace bb {
@@ -71,11 +72,6 @@ using FramesWritten = std::function<void(size_t upTo)>;
 bool DecodeMp3Frames(std::span<const std::uint8_t> data, const Mp3Frames& frames, size_t first, size_t last,
                      std::int64_t skip, std::span<float> out, std::string* why, size_t start = SIZE_MAX,
                      const FramesWritten& written = nullptr);
-
-// Told, on the thread that decoded them, that sample frames [first, end) of
-// `samples` (the whole clip, interleaved) are written for good: a part's
-// samples a stretch at a time while they are still in the processor's cache.
-using PartDecoded = std::function<void(std::span<const float> samples, std::int64_t first, std::int64_t end)>;
 
 // The whole stream as a clip named `name`, decoded in `parts` pieces on
 // `pool`'s threads and the calling one, with the length and encoder delay the

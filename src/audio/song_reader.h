@@ -6,6 +6,7 @@
 // does not tell, and refuses any other format with its reason.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,13 @@ class SongReader {
   virtual const std::string& label() const = 0;
   virtual void Close() = 0;
 };
+
+// Told, on the thread that decoded them, that sample frames [first, end) of
+// `samples` (the whole clip, interleaved) are written for good, by a decoder
+// writing a song in parts on several threads: a part's samples a stretch at a
+// time, from the part's first frame on, while they are still in the
+// processor's cache.
+using PartDecoded = std::function<void(std::span<const float> samples, std::int64_t first, std::int64_t end)>;
 
 // The formats a song file can be in.
 enum class SongFormat { Mp3, Flac, OggVorbis, Opus, Wav };

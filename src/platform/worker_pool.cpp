@@ -1,7 +1,9 @@
 #include "platform/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <new>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -72,6 +74,45 @@ JobHandle WorkerPool::Submit(std::function<void()> job) {
   }
   cv_.notify_one();
   return handle;
+}
+
+std::string WorkerPool::RunParts(int parts, const std::function<bool(int part, std::string* failure)>& part) {
+  if (parts <= 0) return {};
+  struct Shared {
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable cv;
+    int done = 0;
+    std::string failure;
+  };
+  // A helper that starts after every part is taken touches only `shared`;
+  // `part` is called for parts the caller still waits on.
+  auto shared = std::make_shared<Shared>();
+  const auto work = [shared, parts, &part] {
+    for (int index; (index = shared->next.fetch_add(1)) < parts;) {
+      std::string failure;
+      bool ok = false;
+      try {
+        ok = part(index, &failure);
+      } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
+      } catch (const std::exception& e) {  // every part must be counted, or the caller waits for ever
+        failure = e.what();
+      }
+      std::lock_guard lock(shared->mutex);
+      if (!ok && shared->failure.empty()) shared->failure = failure.empty() ? "a part failed" : failure;
+      if (++shared->done == parts) shared->cv.notify_all();
+    }
+  };
+  try {
+    for (int i = 1; i < std::min(parts, ThreadCount() + 1); ++i) Submit(work);
+  } catch (const std::exception&) {
+    // Fewer helpers: the parts left are run here.
+  }
+  work();
+  std::unique_lock lock(shared->mutex);
+  shared->cv.wait(lock, [&] { return shared->done == parts; });
+  return shared->failure;
 }
 
 void WorkerPool::WaitIdle() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,13 @@ class WorkerPool {
   JobHandle Submit(std::function<void()> job);
   // Blocks until every submitted job has finished.
   void WaitIdle();
+  // Runs part(0) ... part(parts - 1) on the pool's threads and the calling one
+  // and returns once every part has run: empty when each returned true, else
+  // the first failure a part wrote (a thrown exception counts as one). Parts
+  // are taken from a counter and the caller waits for parts, never for helpers,
+  // so a busy pool (or a caller that is one of its threads) only means fewer
+  // hands.
+  std::string RunParts(int parts, const std::function<bool(int part, std::string* failure)>& part);
   void SetInline(bool runInline) { inline_ = runInline; }
   bool Inline() const { return inline_; }
   int ThreadCount() const { return static_cast<int>(threads_.size()); }
