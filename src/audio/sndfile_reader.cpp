@@ -1,6 +1,10 @@
 #include "audio/sndfile_reader.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +16,6 @@
 #include <vector>
 
 #include "platform/audio_clip.h"
-#include "platform/files.h"
 #include "platform/worker_pool.h"
 
 namespace bb {
@@ -147,10 +150,7 @@ std::uint32_t OggCrc(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0)
 // else what is wrong. A decoder reading from the start drops a damaged page and
 // runs on with the samples after it early, which one started past it would not
 // do, so only a whole stream is split.
-std::string OggPagesWhole(const std::string& path) {
-  const auto bytes = platform::Files::ReadBytes(path);
-  if (!bytes) return "it cannot be read again";
-  const std::span<const std::uint8_t> data(*bytes);
+std::string OggPagesWhole(std::span<const std::uint8_t> data) {
   const auto u32 = [&](size_t at) {
     return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
            static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
@@ -183,6 +183,22 @@ std::string OggPagesWhole(const std::string& path) {
     at += size;
   }
   return {};
+}
+
+// The same for the file at `path`, mapped (an hour of Vorbis is some 60 MB).
+std::string OggPagesWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "it cannot be opened again";
+  struct stat st {};
+  void* map = ::fstat(fd, &st) == 0 && st.st_size > 0
+                  ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                  : MAP_FAILED;
+  ::close(fd);
+  if (map == MAP_FAILED) return "it cannot be read again";
+  const std::string why =
+      OggPagesWhole(std::span(static_cast<const std::uint8_t*>(map), static_cast<size_t>(st.st_size)));
+  ::munmap(map, static_cast<size_t>(st.st_size));
+  return why;
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ struct SpareBlock {
   }
 };
 
+// Never destroyed: a clip may still be let go while the program's statics are.
 SpareBlock& Spare() {
-  static SpareBlock spare;
-  return spare;
+  static auto* spare = new SpareBlock;
+  return *spare;
 }
 
 void Unmap(void* p, size_t bytes) {
